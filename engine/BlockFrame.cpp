@@ -1,0 +1,221 @@
+#include "engine/VekAudioProcessor.h"
+
+namespace
+{
+// Non-finite input would poison every recursive state of the chain for good.
+void replaceNonFinite(float* samples, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        if (!std::isfinite(samples[i]))
+            samples[i] = 0.0f;
+}
+} // namespace
+
+void VekAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numChannels = std::min(buffer.getNumChannels(), 2);
+    const int numSamples = buffer.getNumSamples();
+    if (numChannels <= 0)
+        return;
+    numActiveChannels = numChannels;
+
+    float* io[2] { buffer.getWritePointer(0), buffer.getWritePointer(numChannels > 1 ? 1 : 0) };
+    for (int ch = 0; ch < numChannels; ++ch)
+        replaceNonFinite(io[ch], numSamples);
+
+    refreshPresetSnapshot();
+
+    const bool listening = matchState.load() == (int) MatchState::listening;
+    if (listening)
+        captureInput(io[0], io[1], numSamples);
+
+    const bool listenFadeActive = listening || listenFade > 0.0005f;
+    const float fadeTarget = listening ? 1.0f : 0.0f;
+    const float fadeCoeff = 1.0f - (float) std::exp(-1.0 / (sampleRate * 0.012));
+    if (listenFadeActive)
+    {
+        if (dryBuffer.getNumSamples() < numSamples || dryBuffer.getNumChannels() < 2)
+            dryBuffer.setSize(2, numSamples, false, false, false);
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            if (buffer.hasBeenCleared())
+                juce::FloatVectorOperations::clear(dryBuffer.getWritePointer(ch), numSamples);
+            else
+                juce::FloatVectorOperations::copy(dryBuffer.getWritePointer(ch), io[ch], numSamples);
+        }
+    }
+
+    readBlockControls();
+    equaliserBlockSetup();
+    applyCharacterVoicing();
+
+    auxBlockSetup();
+    lowpassNoiseBlockSetup();
+    readHostTempo();
+    echoBlockSetup();
+    assetRateBlockSetup();
+    imagerBlockSetup();
+    lowCutDriveCrushBlockSetup();
+
+    const float* dry[2] { dryBuffer.getReadPointer(0), dryBuffer.getReadPointer(numChannels > 1 ? 1 : 0) };
+    const bool stereo = numChannels > 1;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        advanceSmoothers();
+        echoSampleStep();
+        lowCutDriveCrushSampleStep(i);
+        pitchSampleStep();
+        tapeSampleStep();
+        lowpassNoiseSampleStep(i);
+        discSkipSampleStep();
+        memcardSampleStep();
+        mixAmount = ctl[sMix] * ctl[sPower];
+
+        float chain[2] {};
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            ChannelState& cs = channels[ch];
+            const float xs = discSkipChannel(cs, io[ch][i]);
+            float y = tapeChannel(cs, ch, xs);
+            y = lowCutDriveChannel(cs, ch, y);
+            y = crushChannel(cs, y);
+            y = assetRateMemcardChannel(cs, y);
+            y = pitchReverseChannel(cs, y);
+            y = lowpassChannel(cs, ch, y);
+            y = noiseAddChannel(cs, ch, y);
+            y = echoChannel(cs, ch, y);
+            y = combReverbChannel(cs, y);
+            chain[ch] = mixAmount * y + (1.0f - mixAmount) * xs;
+        }
+        ++skipWritePos;
+
+        float left = chain[0];
+        float right = stereo ? chain[1] : chain[0];
+        equaliserSample(left, right);
+        hallSample(left, right);
+        if (stereo)
+            widthImagerSample(left, right);
+        tvSetSample(left, right);
+        auxSample(left, right);
+        slamSample(left, right);
+
+        if (listenFadeActive)
+        {
+            listenFade += (fadeTarget - listenFade) * fadeCoeff;
+            left += (dry[0][i] - left) * listenFade;
+            right += (dry[1][i] - right) * listenFade;
+        }
+
+        io[0][i] = left;
+        if (stereo)
+            io[1][i] = right;
+        writeDisplayRings(left, stereo ? right : left);
+    }
+
+    if (stereo)
+        updateCorrelation(buffer, numSamples);
+}
+
+void VekAudioProcessor::refreshPresetSnapshot()
+{
+    if (presetBank.getVersion() == presetSnapshotVersion)
+        return;
+    int version = presetSnapshotVersion;
+    // A busy bank is retried next block rather than waited for.
+    if (presetBank.tryGetSnapshot(presetSnapshot, version))
+        presetSnapshotVersion = version;
+}
+
+void VekAudioProcessor::readBlockControls()
+{
+    for (int s : smootherReadOrder)
+    {
+        const float v = raw(smootherParam[s]);
+        smoothers[s].setTargetValue(s == sPower ? mapping::powerTarget(v) : v);
+    }
+    stereoSwitch = mapping::isOn(raw(param::stereo));
+}
+
+void VekAudioProcessor::applyCharacterVoicing()
+{
+    const int index = mapping::characterIndex(raw(param::city));
+    if (index < presetSnapshot.presets.size())
+    {
+        const auto& record = presetSnapshot.presets.getReference(index);
+        rateFactor = record.voicing[0];
+        depthFactor = record.voicing[1];
+        noiseFactor = record.voicing[3];
+        crushFactor = record.voicing[4];
+        driveFactor = record.voicing[5];
+        driftFactor = record.voicing[6];
+        noiseBed = record.noiseType;
+    }
+    else
+    {
+        rateFactor = depthFactor = noiseFactor = crushFactor = driftFactor = 1.0f;
+        driveFactor = 1.15f;
+        noiseBed = (int) NoiseBed::standard;
+    }
+}
+
+void VekAudioProcessor::advanceSmoothers() noexcept
+{
+    for (int s = 0; s < numSmoothers; ++s)
+        ctl.value[s] = smoothers[s].getNextValue();
+}
+
+void VekAudioProcessor::readHostTempo()
+{
+    hostBpm = 0.0;
+    if (auto* head = getPlayHead())
+        if (const auto position = head->getPosition())
+            if (const auto bpm = position->getBpm())
+                if (std::isfinite(*bpm) && *bpm > 0.0)
+                    hostBpm = *bpm;
+}
+
+void VekAudioProcessor::writeDisplayRings(float left, float right) noexcept
+{
+    const float mono = (left + right) * 0.5f;
+
+    if ((scopeMonoDecimator++ & 3u) == 0)
+    {
+        const uint32_t n = scopeMonoWriteCount.load(std::memory_order_relaxed);
+        scopeMonoRing.write(n, mono);
+        scopeMonoWriteCount.store(n + 1, std::memory_order_release);
+    }
+    if ((scopeStereoDecimator++ & 1u) == 0)
+    {
+        const uint32_t n = scopeStereoWriteCount.load(std::memory_order_relaxed);
+        scopeLeftRing.write(n, left);
+        scopeRightRing.write(n, right);
+        scopeStereoWriteCount.store(n + 1, std::memory_order_release);
+    }
+    const uint32_t n = analyserWriteCount.load(std::memory_order_relaxed);
+    analyserRing.write(n, mono);
+    analyserWriteCount.store(n + 1, std::memory_order_release);
+}
+
+void VekAudioProcessor::updateCorrelation(const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    // An empty block says nothing about the stereo image.
+    if (numSamples <= 0)
+        return;
+    const float* l = buffer.getReadPointer(0);
+    const float* r = buffer.getReadPointer(1);
+    double sll = 1e-12, srr = 1e-12, slr = 0.0;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        sll += (double) l[i] * l[i];
+        srr += (double) r[i] * r[i];
+        slr += (double) l[i] * r[i];
+    }
+    const double correlation = slr / std::sqrt(sll * srr);
+    if (!std::isfinite(correlation))
+        return;
+    const float previous = stereoCorrelation.load(std::memory_order_relaxed);
+    stereoCorrelation.store(0.2f * (float) correlation + 0.8f * previous, std::memory_order_relaxed);
+}

@@ -1,0 +1,3 @@
+#include "engine/VekAudioProcessor.h"
+
+void VekAudioProcessor::hallSample(float&, float&) noexcept {}

@@ -1,0 +1,94 @@
+#include "engine/VekAudioProcessor.h"
+
+#include <cstdlib>
+
+namespace
+{
+constexpr uint32_t binaryXmlMagic = 0x21324356;
+// Far deeper than any state we write (two levels); a hostile block nested
+// deeper would only exhaust the stack of the recursive XML parser.
+constexpr int maximumXmlDepth = 32;
+
+uint32_t readLittleEndian32(const uint8_t* p) noexcept
+{
+    return (uint32_t) p[0] | ((uint32_t) p[1] << 8) | ((uint32_t) p[2] << 16) | ((uint32_t) p[3] << 24);
+}
+
+// A cheap scan of the XML text for its element depth, before the parser sees it.
+bool xmlNestingIsShallow(const void* data, int sizeInBytes)
+{
+    if (sizeInBytes <= 8)
+        return true; // the framework rejects it anyway
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (readLittleEndian32(bytes) != binaryXmlMagic)
+        return true;
+    const size_t length = std::min<size_t>(readLittleEndian32(bytes + 4), (size_t) sizeInBytes - 8);
+    const uint8_t* text = bytes + 8;
+
+    int depth = 0;
+    for (size_t i = 0; i < length; ++i)
+    {
+        if (text[i] == '<' && i + 1 < length)
+        {
+            const uint8_t next = text[i + 1];
+            if (next == '/')
+                --depth;
+            else if (next != '?' && next != '!')
+                if (++depth > maximumXmlDepth)
+                    return false;
+        }
+        else if (text[i] == '/' && i + 1 < length && text[i + 1] == '>')
+        {
+            --depth;
+        }
+    }
+    return true;
+}
+
+bool isFiniteNumber(const juce::String& text)
+{
+    const auto utf8 = text.toStdString();
+    char* end = nullptr;
+    const double v = std::strtod(utf8.c_str(), &end);
+    return end != utf8.c_str() && std::isfinite(v);
+}
+} // namespace
+
+void VekAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    const auto state = parameters.copyState();
+    if (const auto xml = state.createXml())
+        copyXmlToBinary(*xml, destData);
+}
+
+void VekAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0 || !xmlNestingIsShallow(data, sizeInBytes))
+        return;
+
+    const auto xml = getXmlFromBinary(data, sizeInBytes);
+    if (xml == nullptr || !xml->hasTagName(parameters.state.getType()))
+        return;
+
+    // A project file is outside input: a value that is not a finite number
+    // would reach the audio as NaN, so it falls back to the default.
+    for (auto* child : xml->getChildIterator())
+        if (child->hasAttribute("value") && !isFiniteNumber(child->getStringAttribute("value")))
+            child->removeAttribute("value");
+
+    // Parameters the block does not mention keep their current values (the
+    // framework would otherwise reset them to their defaults).
+    for (int i = 0; i < param::count; ++i)
+    {
+        const auto& id = param::idOf(i);
+        if (xml->getChildByAttribute("id", id) == nullptr)
+        {
+            auto* child = xml->createNewChildElement("PARAM");
+            child->setAttribute("id", id);
+            if (auto* p = parameters.getParameter(id))
+                child->setAttribute("value", p->convertFrom0to1(p->getValue()));
+        }
+    }
+
+    parameters.replaceState(juce::ValueTree::fromXml(*xml));
+}

@@ -1,0 +1,316 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "engine/ChannelState.h"
+#include "engine/NoiseBeds.h"
+#include "engine/ParameterTable.h"
+#include "engine/PresetBank.h"
+#include "engine/SampleRing.h"
+#include "engine/ValueMappings.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+enum class MatchState : int
+{
+    idle = 0,
+    listening = 1,
+    captured = 2
+};
+
+class VekAudioProcessor : public juce::AudioProcessor
+{
+public:
+    VekAudioProcessor();
+    ~VekAudioProcessor() override;
+
+    const juce::String getName() const override { return "KORVALEN"; }
+    void prepareToPlay(double newSampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override { return 0.1; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return {}; }
+    void changeProgramName(int, const juce::String&) override {}
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    void startListening();
+    void cancelListening();
+
+    // The number of smoothed controls and their order.
+    enum Smoother : int
+    {
+        sAmount, sRate, sCrush, sFilter, sNoise, sMix, sPower, sWear, sLocut, sDrive, sPitch, sReverse,
+        sEcho, sVerb, sWidth, sImager, sDlypp, sAdpcm, sHall, sTvset, sSkip, sSlam, numSmoothers
+    };
+    // The parameter each smoother follows.
+    static constexpr int smootherParam[numSmoothers] { param::amount, param::rate,   param::crush,  param::filter,
+                                                       param::noise,  param::mix,    param::power,  param::wear,
+                                                       param::locut,  param::drive,  param::pitch,  param::reverse,
+                                                       param::echo,   param::verb,   param::width,  param::imager,
+                                                       param::dlypp,  param::adpcm,  param::hall,   param::tvset,
+                                                       param::skip,   param::slam };
+    // The order in which targets are read each block.
+    static constexpr int smootherReadOrder[numSmoothers] { sAmount, sRate,   sCrush, sFilter, sNoise, sMix,
+                                                           sLocut,  sDrive,  sWear,  sPitch,  sReverse,
+                                                           sEcho,   sVerb,   sWidth, sImager, sDlypp,
+                                                           sPower,  sAdpcm,  sHall,  sTvset,  sSkip, sSlam };
+
+    // 1. The parameter tree.
+    juce::AudioProcessorValueTreeState parameters;
+
+    // 2. Display data published to the editor (audio thread writes, editor reads without a lock).
+    std::atomic<float> liveBandGainDb[8] {};
+    std::atomic<float> echoDelayMs { 340.0f };
+    std::atomic<float> stereoCorrelation { 1.0f };
+    SampleRing<2048> scopeMonoRing;
+    std::atomic<uint32_t> scopeMonoWriteCount { 0 };
+    SampleRing<2048> scopeLeftRing;
+    SampleRing<2048> scopeRightRing;
+    std::atomic<uint32_t> scopeStereoWriteCount { 0 };
+    SampleRing<4096> analyserRing;
+    std::atomic<uint32_t> analyserWriteCount { 0 };
+    uint32_t scopeMonoDecimator = 0;
+    uint32_t scopeStereoDecimator = 0;
+
+    // 3. Listen capture.
+    std::atomic<int> matchState { (int) MatchState::idle };
+    std::atomic<float> matchProgress { 0.0f };
+    float captureBpm = 0.0f;
+    std::vector<float> captureLeft;
+    std::vector<float> captureRight;
+    int capturedSamples = 0;
+    int captureTarget = 0;
+    int barSamples = 0;
+    float captureLevel = 0.0f;
+    bool captureQuietSeen = false;
+    bool captureLoudSeen = false;
+    int captureWaited = 0;
+    int captureSyncCountdown = -1;
+    std::vector<float> captureEnvelope;
+    int captureHop = 480;
+    int captureHopCount = 0;
+    float captureHopSum = 0.0f;
+    juce::AudioBuffer<float> dryBuffer;
+    float listenFade = 0.0f;
+    // Bumped by every start, so that the audio thread resets its bookkeeping
+    // itself and never hands over a capture that belongs to an older listen.
+    std::atomic<uint32_t> listenGeneration { 0 };
+    uint32_t captureGeneration = 0;
+
+    // 4. Sample rate.
+    double sampleRate = 48000.0;
+
+    // 5. Preset bank.
+    PresetBank presetBank;
+    PresetSnapshot presetSnapshot;
+    int presetSnapshotVersion = -1;
+
+    // 6. Effect-chain state (audio thread only).
+    ChannelState channels[2];
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> smoothers[numSmoothers];
+    juce::Random tapeRandom;
+    juce::Random skipRandom { 53596 };
+
+    // Disc skip and tape transport.
+    double hostBpm = 0.0;
+    uint32_t skipWritePos = 0;
+    int skipCountdown = 1;
+    int skipLength = 0;
+    int skipRepeats = 0;
+    int skipPosition = 0;
+    uint32_t skipStart = 0;
+    bool skipDrop = false;
+    bool skipReverse = false;
+    float skipGain = 1.0f;
+    float skipDecay = 1.0f;
+    float tapeDrift = 0.0f;
+    int dropoutCountdown = 0;
+    int dropoutLength = 0;
+    float dropoutDepth = 0.0f;
+    float dropoutBend = 0.0f;
+    float dropoutGain = 1.0f;
+    float modRate = 0.0f;
+    float driftScale = 0.0f;
+    float flutterDepth = 0.0f;
+    float tapeWet = 0.0f;
+    bool skipActive = false;
+    float skipFade = 0.0f;
+
+    // Low cut, drive and crush.
+    float envAttack = 0.0f;
+    float envRelease = 0.0f;
+    float lowCutCoeff = 0.0f;
+    float driveGain = 1.0f;
+    float driveNorm = 1.0f;
+    float crushAmount = 0.0f;
+    float envelopeNorm[2] {};
+
+    // Asset rate and Memcard.
+    int assetRateIndex = -1;
+    float aaB0 = 1.0f, aaB1 = 0.0f, aaB2 = 0.0f, aaA1 = 0.0f, aaA2 = 0.0f;
+    bool resampleOn = false;
+    float resampleRatio = 1.0f;
+    float memcardGain = 1.0f;
+
+    // Pitch shift and reverse.
+    float pitchRatio = 1.0f;
+
+    // Ten-pole low-pass and noise.
+    double filterSweepPhase = 0.0;
+    double noiseBedPosition = 0.0;
+    uint32_t spuNoiseRegister = 19029;
+    int spuNoiseCounter = 0;
+    float spuNoiseValue = 0.0f;
+    float spuNoiseSmoothed = 0.0f;
+    bool spuNoiseOn = false;
+    float noiseSample = 0.0f;
+    noisebeds::Recording noiseRecording {};
+    float svfA1[2][5] {};
+    float svfA2[2][5] {};
+    float svfA3[2][5] {};
+    float filterGain = 1.0f;
+
+    // Echo and comb reverb.
+    float echoDelay = 0.0f;
+    float echoTarget = 0.0f;
+    int combLength[3] {};
+    int allpassLength = 16;
+    float echoFeedback = 0.0f;
+
+    // Eight-band equaliser.
+    float bandLevel[8] {};
+    float bandGain[8] {};
+    float bandSideState[8][2] {};
+    float bandSideB0[8] {};
+    float bandSideA1[8] {};
+    float bandSideA2[8] {};
+    bool bandActive[8] {};
+    bool bandSpectral[8] {};
+    int bandChannel[8] {};
+    float bandB0[8] {}, bandB1[8] {}, bandB2[8] {}, bandA1[8] {}, bandA2[8] {};
+
+    // Console hall, width and imager.
+    std::vector<float> hallPreDelay;
+    int hallPreDelayLength = 8, hallPreDelayIndex = 0;
+    std::vector<float> hallAllpass1, hallAllpass2;
+    int hallAllpass1Length = 16, hallAllpass2Length = 16;
+    int hallAllpass1Index = 0, hallAllpass2Index = 0;
+    std::vector<float> hallLine1, hallLine2, hallLine3, hallLine4;
+    int hallLine1Length = 16, hallLine2Length = 16, hallLine3Length = 16, hallLine4Length = 16;
+    int hallLine1Index = 0, hallLine2Index = 0, hallLine3Index = 0, hallLine4Index = 0;
+    float hallInput = 0.0f;
+    float hallDampL = 0.0f, hallDampR = 0.0f;
+    float hallOutL = 0.0f, hallOutR = 0.0f;
+    float hallPrevL = 0.0f, hallPrevR = 0.0f;
+    float hallAccL = 0.0f, hallAccR = 0.0f;
+    int hallToggle = 0;
+    float hallLowL = 0.0f, hallLowR = 0.0f;
+    float sideLow = 0.0f;
+    float imagerCoeff = 0.0f;
+
+    // TV set, auxiliary outputs and Slam.
+    float tvB0[4] {}, tvB1[4] {}, tvB2[4] {}, tvA1[4] {}, tvA2[4] {};
+    float tvLevel = 0.0f;
+    std::vector<float> roomLine;
+    uint32_t roomWritePos = 0;
+    float roomHighpass = 0.0f, roomLowpass = 0.0f, roomTone1 = 0.0f, roomTone2 = 0.0f;
+    float roomLevel = 0.0f;
+    float roomGain = 1.0f;
+    float slamEnvelope = 0.0f;
+    float slamGain = 1.0f;
+    float phonesCoeff[3] {};
+    float roomCoeff[3] {};
+    int roomTaps[5] {};
+    int auxChoice = 0;
+
+    // The smoothed controls of the current sample and the character voicing
+    // of the current block.
+    struct SampleControls
+    {
+        float value[numSmoothers] {};
+        float operator[](int i) const noexcept { return value[i]; }
+    };
+    SampleControls ctl;
+    float rateFactor = 1.0f, depthFactor = 1.0f, noiseFactor = 1.0f, crushFactor = 1.0f,
+          driveFactor = 1.15f, driftFactor = 1.0f;
+    int noiseBed = 0;
+    bool stereoSwitch = true;
+    int numActiveChannels = 2;
+    float mixAmount = 0.0f;
+
+    // Raw parameter value by layout index; non-finite values read as the default.
+    float raw(int index) const noexcept
+    {
+        const float v = rawParameters[(size_t) index]->load(std::memory_order_relaxed);
+        return std::isfinite(v) ? v : rawDefaults[(size_t) index];
+    }
+
+private:
+    // Block frame helpers (BlockFrame.cpp).
+    void refreshPresetSnapshot();
+    void readBlockControls();
+    void applyCharacterVoicing();
+    void advanceSmoothers() noexcept;
+    void writeDisplayRings(float left, float right) noexcept;
+    void updateCorrelation(const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    void readHostTempo();
+
+    // Listen capture (ListenCapture.cpp).
+    void captureInput(const float* left, const float* right, int numSamples);
+    void setUpCapture();
+
+    // Stages, each in its own file. Per-block set-up, per-sample
+    // processor-level steps, then per-channel steps in chain order.
+    void discSkipSampleStep() noexcept;                                   // DiscSkip.cpp
+    float discSkipChannel(ChannelState& cs, float x) noexcept;            // DiscSkip.cpp
+    void tapeSampleStep() noexcept;                                       // TapeTransport.cpp
+    float tapeChannel(ChannelState& cs, int ch, float xs) noexcept;       // TapeTransport.cpp
+    void lowCutDriveCrushBlockSetup() noexcept;                           // LowCutDriveCrush.cpp
+    void lowCutDriveCrushSampleStep(int sampleIndex) noexcept;            // LowCutDriveCrush.cpp
+    float lowCutDriveChannel(ChannelState& cs, int ch, float t) noexcept; // LowCutDriveCrush.cpp
+    float crushChannel(ChannelState& cs, float y) noexcept;               // LowCutDriveCrush.cpp
+    void assetRateBlockSetup() noexcept;                                  // AssetRateMemcard.cpp
+    void memcardSampleStep() noexcept;                                    // AssetRateMemcard.cpp
+    float assetRateMemcardChannel(ChannelState& cs, float y) noexcept;    // AssetRateMemcard.cpp
+    void pitchSampleStep() noexcept;                                      // PitchReverse.cpp
+    float pitchReverseChannel(ChannelState& cs, float y) noexcept;        // PitchReverse.cpp
+    void lowpassNoiseBlockSetup() noexcept;                               // LowpassNoise.cpp
+    void lowpassNoiseSampleStep(int sampleIndex) noexcept;                // LowpassNoise.cpp
+    float lowpassChannel(ChannelState& cs, int ch, float y) noexcept;     // LowpassNoise.cpp
+    float noiseAddChannel(ChannelState& cs, int ch, float y) noexcept;    // LowpassNoise.cpp
+    void echoBlockSetup() noexcept;                                       // EchoReverb.cpp
+    void echoSampleStep() noexcept;                                       // EchoReverb.cpp
+    float echoChannel(ChannelState& cs, int ch, float y) noexcept;        // EchoReverb.cpp
+    float combReverbChannel(ChannelState& cs, float y) noexcept;          // EchoReverb.cpp
+    void equaliserBlockSetup() noexcept;                                  // Equaliser.cpp
+    void equaliserSample(float& left, float& right) noexcept;             // Equaliser.cpp
+    void hallSample(float& left, float& right) noexcept;                  // ConsoleHall.cpp
+    void imagerBlockSetup() noexcept;                                     // WidthImager.cpp
+    void widthImagerSample(float& left, float& right) noexcept;           // WidthImager.cpp
+    void tvSetSample(float& left, float& right) noexcept;                 // TvSet.cpp
+    void auxBlockSetup() noexcept;                                        // AuxOutputs.cpp
+    void auxSample(float& left, float& right) noexcept;                   // AuxOutputs.cpp
+    void slamSample(float& left, float& right) noexcept;                  // Slam.cpp
+
+    std::array<std::atomic<float>*, param::count> rawParameters {};
+    std::array<float, param::count> rawDefaults {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VekAudioProcessor)
+};
+
+// Next power of two not below n; at least 1, so every line keeps a sample.
+size_t nextPowerOfTwo(size_t n) noexcept;

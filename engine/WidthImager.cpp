@@ -1,0 +1,5 @@
+#include "engine/VekAudioProcessor.h"
+
+void VekAudioProcessor::imagerBlockSetup() noexcept {}
+
+void VekAudioProcessor::widthImagerSample(float&, float&) noexcept {}
