@@ -67,7 +67,7 @@ juce::AudioBuffer<float> ProcessorHarness::processCopy(const juce::AudioBuffer<f
     return out;
 }
 
-namespace signal
+namespace signals
 {
 namespace
 {
@@ -171,4 +171,4 @@ int peakIndex(const juce::AudioBuffer<float>& b, int channel, int start, int end
             best = i;
     return best;
 }
-} // namespace signal
+} // namespace signals

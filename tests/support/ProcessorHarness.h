@@ -61,7 +61,7 @@ public:
     int channels;
 };
 
-namespace signal
+namespace signals
 {
 juce::AudioBuffer<float> sine(double freq, float amplitude, double rate, int numSamples, int numChannels = 2);
 juce::AudioBuffer<float> impulse(int numSamples, int at = 0, float amplitude = 1.0f, int numChannels = 2);
@@ -77,4 +77,4 @@ double toDb(double ratio);
 bool allFinite(const juce::AudioBuffer<float>& b);
 // Index of the largest magnitude sample in a span.
 int peakIndex(const juce::AudioBuffer<float>& b, int channel, int start = 0, int end = -1);
-} // namespace signal
+} // namespace signals
