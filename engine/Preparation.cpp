@@ -51,7 +51,7 @@ void VekAudioProcessor::prepareToPlay(double newSampleRate, int maximumExpectedS
 {
     // Hosts have been seen to pass nonsense before a device is chosen.
     const double sr = (std::isfinite(newSampleRate) && newSampleRate > 0.0) ? newSampleRate : 48000.0;
-    const int blockSize = maximumExpectedSamplesPerBlock > 0 ? maximumExpectedSamplesPerBlock : 64;
+    const int maxBlock = maximumExpectedSamplesPerBlock > 0 ? maximumExpectedSamplesPerBlock : 64;
 
     sampleRate = sr;
 
@@ -65,7 +65,7 @@ void VekAudioProcessor::prepareToPlay(double newSampleRate, int maximumExpectedS
     barSamples = 0;
     listenFade = 0.0f;
 
-    dryBuffer.setSize(2, std::max(64, blockSize), false, false, false);
+    dryBuffer.setSize(2, std::max(64, maxBlock), false, false, false);
 
     captureHop = std::max(16, (int) (0.01 * sr));
     captureEnvelope.assign(capacity / (size_t) captureHop + 8, 0.0f);
