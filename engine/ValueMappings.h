@@ -41,7 +41,8 @@ enum BandType : int
 
 inline bool isBandActive(bool switchOn, int type, float gainDb) noexcept
 {
-    return switchOn && (type == notch || std::abs(gainDb) > 0.05f);
+    // The 0.01 dB parameter grid stores 0.05 as 0.0500002: the margin keeps it inactive.
+    return switchOn && (type == notch || std::abs(gainDb) > 0.05f + 1.0e-4f);
 }
 
 inline float lowCutHz(float x) noexcept { return 30.0f + 500.0f * x * x; }
@@ -74,7 +75,7 @@ inline float delaySyncSeconds(int index, double bpm) noexcept
     if (index <= 0)
         return 0.34f;
     const float beats = delaySyncBeats(index);
-    return hasHostTempo(bpm) ? beats * 60.0f / (float) bpm : beats * 0.5f;
+    return (float) (hasHostTempo(bpm) ? (double) beats * 60.0 / bpm : (double) beats * 0.5);
 }
 
 constexpr int assetRateCount = 4;

@@ -185,7 +185,7 @@ public:
     float filterGain = 1.0f;
 
     // Echo and comb reverb.
-    float echoDelay = 0.0f;
+    double echoDelay = 0.0; // a float glide stalls samples short of long targets
     float echoTarget = 0.0f;
     int combLength[3] {};
     int allpassLength = 16;
