@@ -1,5 +1,94 @@
 #include "engine/VekAudioProcessor.h"
 
-void VekAudioProcessor::auxBlockSetup() noexcept {}
+namespace
+{
+enum AuxChoice : int
+{
+    auxOff = 0, auxPhones = 1, auxRoom = 2
+};
 
-void VekAudioProcessor::auxSample(float&, float&) noexcept {}
+constexpr double roomTapSeconds[5] { 0.0113, 0.0231, 0.0372, 0.0539, 0.0794 };
+constexpr float roomTapGain[5] { 0.34f, 0.28f, 0.23f, 0.19f, 0.15f };
+constexpr float roomFeedback = 0.34f;
+constexpr float roomGainMin = 0.7f;
+constexpr float roomGainMax = 3.2f;
+// Each ear leaks a quarter of its own side into the phones.
+constexpr float phonesSide = 0.25f;
+
+float onePoleCoefficient(float hz, double rate) noexcept
+{
+    return 1.0f - std::exp(-juce::MathConstants<float>::twoPi * hz / (float) rate);
+}
+} // namespace
+
+void VekAudioProcessor::auxBlockSetup() noexcept
+{
+    auxChoice = mapping::roundChoice(raw(param::aux), 3);
+
+    phonesCoeff[0] = onePoleCoefficient(1250.0f, sampleRate);
+    phonesCoeff[1] = onePoleCoefficient(3900.0f, sampleRate);
+    phonesCoeff[2] = onePoleCoefficient(2100.0f, sampleRate);
+    roomCoeff[0] = onePoleCoefficient(120.0f, sampleRate);
+    roomCoeff[1] = onePoleCoefficient(4300.0f, sampleRate);
+    roomCoeff[2] = onePoleCoefficient(640.0f, sampleRate);
+    for (int k = 0; k < 5; ++k)
+        roomTaps[k] = (int) (sampleRate * roomTapSeconds[k]);
+}
+
+void VekAudioProcessor::auxSample(float& left, float& right) noexcept
+{
+    const bool stereo = numActiveChannels > 1;
+
+    if (auxChoice == auxPhones)
+    {
+        float* io[2] { &left, &right };
+        for (int ch = 0; ch < (stereo ? 2 : 1); ++ch)
+        {
+            float* st = channels[ch].phonesState;
+            const float x = *io[ch];
+            st[0] += (x - st[0]) * phonesCoeff[0];
+            const float x1 = x - st[0];
+            st[1] += (x1 - st[1]) * phonesCoeff[0];
+            const float x2 = x1 - st[1];
+            st[2] += (x2 - st[2]) * phonesCoeff[1];
+            st[3] += (x2 - st[3]) * phonesCoeff[2];
+            *io[ch] = std::tanh(((st[2] - st[3]) * 2.6f + x2 * 0.35f) * 4.5f) * 0.3f * 1.4f;
+        }
+        if (stereo)
+        {
+            const float m = (left + right) * 0.5f;
+            left = m + (left - m) * phonesSide;
+            right = m + (right - m) * phonesSide;
+        }
+        else
+        {
+            right = left;
+        }
+    }
+    else if (auxChoice == auxRoom)
+    {
+        const float m = stereo ? (left + right) * 0.5f : left;
+        roomHighpass += (m - roomHighpass) * roomCoeff[0];
+        const float x = m - roomHighpass;
+
+        const uint32_t mask = (uint32_t) roomLine.size() - 1u;
+        float y = 0.55f * x;
+        for (int k = 0; k < 5; ++k)
+            y += roomTapGain[k] * roomLine[(size_t) ((roomWritePos - (uint32_t) roomTaps[k]) & mask)];
+        roomLine[(size_t) (roomWritePos & mask)] = roomFeedback * y + x;
+        ++roomWritePos;
+
+        roomLowpass += (y - roomLowpass) * roomCoeff[2];
+        roomTone1 += ((0.85f * roomLowpass + 0.7f * y) - roomTone1) * roomCoeff[1];
+        roomTone2 += (roomTone1 - roomTone2) * roomCoeff[1];
+
+        const float level = std::abs(roomTone2);
+        roomLevel += (level - roomLevel) * (level > roomLevel ? 0.003f : 0.00035f);
+        const float target = std::clamp(0.16f / (roomLevel + 0.035f), roomGainMin, roomGainMax);
+        roomGain += (target - roomGain) * 0.0006f;
+
+        const float wet = std::tanh(roomGain * roomTone2 * 1.5f) * 0.6f;
+        left = left * 0.05f + wet * 0.95f;
+        right = stereo ? right * 0.05f + wet * 0.95f : left;
+    }
+}

@@ -221,6 +221,7 @@ public:
     float hallLowL = 0.0f, hallLowR = 0.0f;
     float sideLow = 0.0f;
     float imagerCoeff = 0.0f;
+    float hallLowCoeff = 0.0f; // 160 Hz one-pole of the hall output, per block
 
     // TV set, auxiliary outputs and Slam.
     float tvB0[4] {}, tvB1[4] {}, tvB2[4] {}, tvA1[4] {}, tvA2[4] {};

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include "support/ProcessorHarness.h"
+
+#include <complex>
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+std::complex<double> zInverse(double freq)
+{
+    return std::polar(1.0, -juce::MathConstants<double>::twoPi * freq / rate);
+}
+
+// The set's loudspeaker: high-pass 110 Hz, peaks at 240 and 2800 Hz, low-pass 7200 Hz.
+double tvFilterGain(double freq)
+{
+    const auto z = zInverse(freq);
+    auto section = [&](double f, double q, int type, double gainDb) {
+        const double w0 = juce::MathConstants<double>::twoPi * f / rate;
+        const double cs = std::cos(w0), alpha = std::sin(w0) / (2.0 * q), a = std::pow(10.0, gainDb / 40.0);
+        double b[3], d[3];
+        if (type == 0)
+        {
+            b[0] = b[2] = (1.0 + cs) / 2.0;
+            b[1] = -(1.0 + cs);
+        }
+        else if (type == 2)
+        {
+            b[0] = b[2] = (1.0 - cs) / 2.0;
+            b[1] = 1.0 - cs;
+        }
+        else
+        {
+            b[0] = 1.0 + alpha * a;
+            b[1] = -2.0 * cs;
+            b[2] = 1.0 - alpha * a;
+        }
+        const double shelfA = type == 1 ? a : 1.0;
+        d[0] = 1.0 + alpha / shelfA;
+        d[1] = -2.0 * cs;
+        d[2] = 1.0 - alpha / shelfA;
+        return (b[0] + b[1] * z + b[2] * z * z) / (d[0] + d[1] * z + d[2] * z * z);
+    };
+    return std::abs(section(110.0, 0.8, 0, 0.0) * section(240.0, 1.1, 1, 4.0) * section(2800.0, 1.3, 1, 3.5)
+                    * section(7200.0, 0.75, 2, 0.0));
+}
+
+// Small-signal response of PHONES: two 1250 Hz high-passes, then the
+// 3900 - 2100 Hz band x2.6 over the rest, into tanh(x 4.5) x 0.42.
+double phonesGain(double freq)
+{
+    const auto z = zInverse(freq);
+    auto lowpass = [&](double f) {
+        const double c = 1.0 - std::exp(-juce::MathConstants<double>::twoPi * f / rate);
+        return c / (1.0 - (1.0 - c) * z);
+    };
+    const auto high = (1.0 - lowpass(1250.0)) * (1.0 - lowpass(1250.0));
+    return std::abs(0.42 * 4.5 * ((lowpass(3900.0) - lowpass(2100.0)) * 2.6 + 0.35) * high);
+}
+
+ProcessorHarness& atRest(ProcessorHarness& h)
+{
+    h.setAllStagesAtRest();
+    return h;
+}
+} // namespace
+
+TEST(TvSet, ColoursQuietTonesAsTheLoudspeakerAndDriveDo)
+{
+    struct Case
+    {
+        double freq, expectedDb;
+    };
+    // Drive 2.5 into tanh and 1 / 1.55 after it give +4.15 dB on quiet tones.
+    for (const Case c : { Case { 1000.0, 4.7 }, Case { 50.0, -9.2 }, Case { 12000.0, -7.5 } })
+    {
+        ProcessorHarness h(rate, 512);
+        atRest(h).set("tvset", 1.0f);
+        h.prepare();
+        const auto out = h.processCopy(signals::sine(c.freq, 0.001f, rate, 48000));
+        const double measuredDb = signals::toDb(signals::toneAmplitude(out, 0, c.freq, rate, 24000) / 0.001);
+        const double derivedDb = signals::toDb(tvFilterGain(c.freq) * 2.5 / 1.55);
+        EXPECT_NEAR(measuredDb, derivedDb, 0.1) << c.freq;
+        EXPECT_NEAR(measuredDb, c.expectedDb, 0.3) << c.freq;
+        EXPECT_NEAR(signals::toneAmplitude(out, 1, c.freq, rate, 24000), signals::toneAmplitude(out, 0, c.freq, rate, 24000),
+                    1e-9);
+    }
+}
+
+TEST(TvSet, LoudMaterialSaturatesAndDucks)
+{
+    ProcessorHarness h(rate, 512);
+    atRest(h).set("tvset", 1.0f);
+    h.prepare();
+    const auto out = h.processCopy(signals::sine(1000.0, 2.0f, rate, 48000));
+    // tanh is at most 1, divided by 1.55, and the follower has caught the level.
+    EXPECT_LE(signals::peak(out, 0), 1.0 / 1.55);
+    const float level = h.proc.tvLevel;
+    EXPECT_GT(level, 0.3f);
+    const double duck = 1.0 - level / (level + 0.12) * 0.4;
+    EXPECT_NEAR(signals::peak(out, 0, 40000), duck / 1.55, 0.02);
+}
+
+TEST(AuxOut, PhonesShapesQuietTonesThinAndBright)
+{
+    for (double freq : { 100.0, 1000.0, 3000.0 })
+    {
+        ProcessorHarness h(rate, 512, 1);
+        atRest(h).set("aux", 1.0f);
+        h.prepare();
+        const auto out = h.processCopy(signals::sine(freq, 0.001f, rate, 48000, 1));
+        const double measuredDb = signals::toDb(signals::toneAmplitude(out, 0, freq, rate, 24000) / 0.001);
+        EXPECT_NEAR(measuredDb, signals::toDb(phonesGain(freq)), 0.1) << freq;
+    }
+}
+
+TEST(AuxOut, PhonesIsBoundedAndNarrowsTheSide)
+{
+    for (int channels : { 1, 2 })
+    {
+        ProcessorHarness h(rate, 512, channels);
+        atRest(h).set("aux", 1.0f);
+        h.prepare();
+        const auto out = h.processCopy(signals::noise(48000, 4.0f, 2, channels));
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            EXPECT_LE(signals::peak(out, ch), 0.42 + 1e-6) << channels;
+            EXPECT_GT(signals::peak(out, ch), 0.4) << channels;
+        }
+    }
+
+    // A quiet tone on the left only: each ear keeps a quarter of its side.
+    ProcessorHarness h(rate, 512);
+    atRest(h).set("aux", 1.0f);
+    h.prepare();
+    auto input = signals::sine(3000.0, 0.001f, rate, 48000);
+    input.clear(1, 0, input.getNumSamples());
+    const auto out = h.processCopy(input);
+    const double l = signals::toneAmplitude(out, 0, 3000.0, rate, 24000);
+    const double r = signals::toneAmplitude(out, 1, 3000.0, rate, 24000);
+    EXPECT_NEAR(r / l, 0.375 / 0.625, 1e-3);
+}
+
+TEST(AuxOut, RoomIsMonoBoundedAndItsGainStaysInRange)
+{
+    ProcessorHarness h(rate, 512);
+    atRest(h).set("aux", 2.0f);
+    h.prepare();
+    const auto input = signals::noise(48000 * 2, 3.0f, 4);
+    const auto out = h.processCopy(input, 256);
+    for (int i = 0; i < input.getNumSamples(); ++i)
+    {
+        const float inL = input.getSample(0, i), inR = input.getSample(1, i);
+        ASSERT_LE(std::abs(out.getSample(0, i)), 0.05f * std::abs(inL) + 0.57f + 1e-6f) << i;
+        ASSERT_LE(std::abs(out.getSample(1, i)), 0.05f * std::abs(inR) + 0.57f + 1e-6f) << i;
+        // One wet signal for both sides: only the 5 % dry share differs.
+        ASSERT_NEAR(out.getSample(0, i) - out.getSample(1, i), 0.05f * (inL - inR), 1e-5f) << i;
+    }
+    EXPECT_GE(h.proc.roomGain, 0.7f);
+    EXPECT_LE(h.proc.roomGain, 3.2f);
+    EXPECT_LT(h.proc.roomGain, 1.0f); // loud material pulls the gain down
+
+    // Silence raises the gain towards its ceiling and never beyond.
+    h.processCopy(signals::constant(0.0f, 48000 * 2));
+    EXPECT_GT(h.proc.roomGain, 3.15f);
+    EXPECT_LE(h.proc.roomGain, 3.2f);
+}
+
+TEST(AuxOut, RoomFirstReflectionArrivesAfter11Ms)
+{
+    ProcessorHarness h(rate, 512, 1);
+    atRest(h).set("aux", 2.0f);
+    h.prepare();
+    const auto out = h.processCopy(signals::impulse(6000, 0, 1.0f, 1));
+    EXPECT_EQ(h.proc.roomTaps[0], 542);
+    EXPECT_EQ(h.proc.roomTaps[4], 3811);
+    const int reflection = signals::peakIndex(out, 0, 300, 1000);
+    EXPECT_GE(reflection, 542);
+    EXPECT_LE(reflection, 560);
+    EXPECT_GT(signals::peak(out, 0, 542, 600), 20.0 * signals::peak(out, 0, 300, 500));
+    EXPECT_EQ(h.proc.roomWritePos, 6000u);
+}
+
+TEST(AuxOut, StagesAtRestLeaveTheirStateUntouched)
+{
+    ProcessorHarness h(rate, 512);
+    h.setAllStagesAtRest();
+    h.prepare();
+    h.processCopy(signals::noise(9600, 0.9f, 6));
+    for (const auto& cs : h.proc.channels)
+    {
+        for (float v : cs.phonesState)
+            EXPECT_EQ(v, 0.0f);
+        for (float v : cs.tvState)
+            EXPECT_EQ(v, 0.0f);
+    }
+    EXPECT_EQ(h.proc.roomWritePos, 0u);
+    EXPECT_EQ(h.proc.roomHighpass, 0.0f);
+    EXPECT_EQ(h.proc.roomGain, 1.0f);
+    EXPECT_EQ(h.proc.tvLevel, 0.0f);
+    EXPECT_EQ(h.proc.slamEnvelope, 0.0f);
+    EXPECT_EQ(h.proc.slamGain, 1.0f);
+}
+
+TEST(Slam, QuietMaterialIsRaisedByOnePlusThreeSlam)
+{
+    for (float slam : { 0.25f, 0.5f, 1.0f })
+    {
+        ProcessorHarness h(rate, 512);
+        atRest(h).set("slam", slam);
+        h.prepare();
+        const auto input = signals::noise(9600, 0.2f, 8);
+        const auto out = h.processCopy(input);
+        const float k = 1.0f + 3.0f * slam;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                ASSERT_NEAR(out.getSample(ch, i), k * input.getSample(ch, i), 1e-6f) << slam << " " << i;
+    }
+}
+
+TEST(Slam, NothingPassesTheCeiling)
+{
+    const float hot = (float) juce::Decibels::decibelsToGain(12.0);
+    for (int channels : { 1, 2 })
+        for (float slam : { 0.01f, 0.5f, 1.0f })
+        {
+            ProcessorHarness h(rate, 512, channels);
+            atRest(h).set("slam", slam);
+            h.prepare();
+            for (const auto& input : { signals::sine(100.0, hot, rate, 24000, channels),
+                                       signals::noise(24000, hot, 3, channels) })
+            {
+                const auto out = h.processCopy(input);
+                for (int ch = 0; ch < channels; ++ch)
+                    EXPECT_LE(signals::peak(out, ch), (double) 0.985f) << channels << " " << slam;
+            }
+        }
+}
+
+TEST(Slam, FullScaleSineSettlesAtTheThreshold)
+{
+    ProcessorHarness h(rate, 512);
+    atRest(h).set("slam", 1.0f);
+    h.prepare();
+    const auto out = h.processCopy(signals::sine(500.0, 1.0f, rate, 48000 * 2));
+    EXPECT_NEAR(signals::peak(out, 0, 48000 + 24000), 0.955, 0.01);
+    EXPECT_NEAR(signals::peak(out, 1, 48000 + 24000), 0.955, 0.01);
+}
