@@ -158,6 +158,11 @@ public:
     float driveNorm = 1.0f;
     float crushAmount = 0.0f;
     float envelopeNorm[2] {};
+    // What the cached transcendentals were computed from (-1: nothing yet).
+    float lowCutCoeffLocut = -1.0f;
+    float driveNormGain = -1.0f;
+    float crushScaleAmount = -1.0f;
+    float crushScale = 1.0f;
 
     // Asset rate and Memcard.
     int assetRateIndex = -1;
