@@ -151,9 +151,9 @@ TEST(LowCutDriveCrush, EnvelopeAttacksIn4msAndReleasesIn150ms)
         for (int ch = 0; ch < 2; ++ch)
             loud.setSample(ch, i, (i & 1) ? -0.2f : 0.2f);
 
-    juce::AudioBuffer<float> part(loud);
-    part.setSize(2, 192, true);
-    h->process(part);
+    juce::AudioBuffer<float> attack(loud);
+    attack.setSize(2, 192, true);
+    h->process(attack);
     const float afterAttack = h->proc.channels[0].envelope;
     juce::AudioBuffer<float> rest(loud);
     h->process(rest);
