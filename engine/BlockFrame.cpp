@@ -17,7 +17,8 @@ void VekAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
 
     const int numChannels = std::min(buffer.getNumChannels(), 2);
     const int numSamples = buffer.getNumSamples();
-    if (numChannels <= 0)
+    // Lines exist only after a preparation; a host that skips it hears its input unchanged.
+    if (numChannels <= 0 || captureLeft.empty())
         return;
     numActiveChannels = numChannels;
 

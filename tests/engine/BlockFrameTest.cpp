@@ -33,6 +33,21 @@ TEST(BlockFrame, EveryStageAtRestPassesTheInputThrough)
     }
 }
 
+TEST(BlockFrame, BlocksBeforeAnyPreparationPassThroughUntouched)
+{
+    ProcessorHarness h(48000.0, 512);
+    h.set("hall", 1.0f);
+    h.set("aux", 2.0f);
+    h.set("echo", 1.0f);
+    auto b = signals::noise(512, 0.5f, 6);
+    const auto original = b;
+    juce::MidiBuffer midi;
+    h.proc.processBlock(b, midi);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 512; ++i)
+            ASSERT_EQ(b.getSample(ch, i), original.getSample(ch, i));
+}
+
 TEST(BlockFrame, RingsTakeOneSampleInFourTwoAndOne)
 {
     ProcessorHarness h(48000.0, 256);
