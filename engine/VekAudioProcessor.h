@@ -149,6 +149,7 @@ public:
     float tapeWet = 0.0f;
     bool skipActive = false;
     float skipFade = 0.0f;
+    float modRateRate = -1.0f, modRateFactor = -1.0f; // inputs of the cached modRate
 
     // Low cut, drive and crush.
     float envAttack = 0.0f;
