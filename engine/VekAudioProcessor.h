@@ -189,6 +189,8 @@ public:
     float svfA2[2][5] {};
     float svfA3[2][5] {};
     float filterGain = 1.0f;
+    bool svfRefreshDue = false;      // this sample's index is a multiple of 8
+    float filterCutoffSwept = 170.0f; // the swept cutoff before the envelope term
 
     // Echo and comb reverb.
     double echoDelay = 0.0; // a float glide stalls samples short of long targets
