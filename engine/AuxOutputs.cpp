@@ -1,5 +1,7 @@
 #include "engine/VekAudioProcessor.h"
 
+#include "engine/FastMath.h"
+
 namespace
 {
 enum AuxChoice : int
@@ -52,7 +54,7 @@ void VekAudioProcessor::auxSample(float& left, float& right) noexcept
             const float x2 = x1 - st[1];
             st[2] += (x2 - st[2]) * phonesCoeff[1];
             st[3] += (x2 - st[3]) * phonesCoeff[2];
-            *io[ch] = std::tanh(((st[2] - st[3]) * 2.6f + x2 * 0.35f) * 4.5f) * 0.3f * 1.4f;
+            *io[ch] = fastTanh(((st[2] - st[3]) * 2.6f + x2 * 0.35f) * 4.5f) * 0.3f * 1.4f;
         }
         if (stereo)
         {
@@ -87,7 +89,7 @@ void VekAudioProcessor::auxSample(float& left, float& right) noexcept
         const float target = std::clamp(0.16f / (roomLevel + 0.035f), roomGainMin, roomGainMax);
         roomGain += (target - roomGain) * 0.0006f;
 
-        const float wet = std::tanh(roomGain * roomTone2 * 1.5f) * 0.6f;
+        const float wet = fastTanh(roomGain * roomTone2 * 1.5f) * 0.6f;
         left = left * 0.05f + wet * 0.95f;
         right = stereo ? right * 0.05f + wet * 0.95f : left;
     }

@@ -137,6 +137,14 @@ void VekAudioProcessor::readBlockControls()
         const float v = raw(smootherParam[s]);
         smoothers[s].setTargetValue(s == sPower ? mapping::powerTarget(v) : v);
     }
+    numRampingSmoothers = 0;
+    for (int s = 0; s < numSmoothers; ++s)
+    {
+        if (smoothers[s].isSmoothing())
+            rampingSmoothers[numRampingSmoothers++] = s;
+        else
+            ctl.value[s] = smoothers[s].getTargetValue();
+    }
     stereoSwitch = mapping::isOn(raw(param::stereo));
 }
 
@@ -164,8 +172,11 @@ void VekAudioProcessor::applyCharacterVoicing()
 
 void VekAudioProcessor::advanceSmoothers() noexcept
 {
-    for (int s = 0; s < numSmoothers; ++s)
+    for (int k = 0; k < numRampingSmoothers; ++k)
+    {
+        const int s = rampingSmoothers[k];
         ctl.value[s] = smoothers[s].getNextValue();
+    }
 }
 
 void VekAudioProcessor::readHostTempo()

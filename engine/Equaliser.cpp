@@ -15,6 +15,7 @@ enum BandRouting : int
 
 void VekAudioProcessor::equaliserBlockSetup() noexcept
 {
+    anyBandActive = false;
     for (int b = 0; b < param::numBands; ++b)
     {
         const bool on = mapping::isOn(raw(param::bandIndex(b, param::bandOn)));
@@ -25,6 +26,7 @@ void VekAudioProcessor::equaliserBlockSetup() noexcept
 
         bandActive[b] = mapping::isBandActive(on, type, gainDb);
         bandSpectral[b] = bandActive[b] && dynamic;
+        anyBandActive = anyBandActive || bandActive[b];
         if (!bandActive[b])
         {
             bandLevel[b] *= inactiveDecay;
@@ -96,6 +98,8 @@ void VekAudioProcessor::equaliserBlockSetup() noexcept
 
 void VekAudioProcessor::equaliserSample(float& left, float& right) noexcept
 {
+    if (!anyBandActive)
+        return;
     const bool stereo = numActiveChannels > 1;
 
     // The side-chain listens to the mix before any band has touched it.

@@ -1,5 +1,7 @@
 #include "engine/VekAudioProcessor.h"
 
+#include "engine/FastMath.h"
+
 namespace
 {
 // Below this the normalised saturation is the identity to float precision,
@@ -44,7 +46,7 @@ float VekAudioProcessor::lowCutDriveChannel(ChannelState& cs, int ch, float t) n
     cs.lowCutState = lp + v;
     const float hp = t - lp;
 
-    const float y = driveGain > linearDriveGain ? std::tanh(hp * driveGain) / driveNorm : hp;
+    const float y = driveGain > linearDriveGain ? fastTanh(hp * driveGain) / driveNorm : hp;
 
     const float e = std::abs(y);
     cs.envelope += (e - cs.envelope) * (e > cs.envelope ? envAttack : envRelease);

@@ -1,5 +1,7 @@
 #include "engine/VekAudioProcessor.h"
 
+#include "engine/FastMath.h"
+
 namespace
 {
 constexpr float tvAttack = 0.006f;
@@ -31,7 +33,7 @@ void VekAudioProcessor::tvSetSample(float& left, float& right) noexcept
             z[2 * k + 1] = tvB2[k] * u - tvA2[k] * o;
             u = o;
         }
-        sat[ch] = std::tanh(u * drive) * norm;
+        sat[ch] = fastTanh(u * drive) * norm;
     }
 
     const float m = std::abs(numCh > 1 ? (sat[0] + sat[1]) * 0.5f : sat[0]);

@@ -207,6 +207,7 @@ public:
     float bandSideA1[8] {};
     float bandSideA2[8] {};
     bool bandActive[8] {};
+    bool anyBandActive = false;
     bool bandSpectral[8] {};
     int bandChannel[8] {};
     float bandB0[8] {}, bandB1[8] {}, bandB2[8] {}, bandA1[8] {}, bandA2[8] {};
@@ -254,6 +255,9 @@ public:
         float operator[](int i) const noexcept { return value[i]; }
     };
     SampleControls ctl;
+    // The smoothers still ramping in this block; the others hold their value.
+    int rampingSmoothers[numSmoothers] {};
+    int numRampingSmoothers = 0;
     float rateFactor = 1.0f, depthFactor = 1.0f, noiseFactor = 1.0f, crushFactor = 1.0f,
           driveFactor = 1.15f, driftFactor = 1.0f;
     int noiseBed = 0;

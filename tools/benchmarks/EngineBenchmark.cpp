@@ -120,7 +120,10 @@ double nanosecondsPerFrame(Process&& process, const juce::AudioBuffer<float>& so
 int main(int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    const double seconds = argc > 1 ? std::max(0.5, std::atof(argv[1])) : 4.0;
+    // Arguments: seconds of audio per pass, then optionally a part of a
+    // configuration's name to time only those (for profiling).
+    const double seconds = argc > 1 ? std::max(0.1, std::atof(argv[1])) : 4.0;
+    const std::string only = argc > 2 ? argv[2] : "";
     constexpr int blockSize = 512;
     constexpr int passes = 3;
 
@@ -142,6 +145,8 @@ int main(int argc, char** argv)
 
         for (const auto& c : configurations())
         {
+            if (!only.empty() && c.name.find(only) == std::string::npos)
+                continue;
             VekAudioProcessor p;
             if (c.fromRest)
                 for (const auto& [id, v] : atRest)
