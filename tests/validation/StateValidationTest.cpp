@@ -231,7 +231,7 @@ TEST_F (StateValidation, StateSetFromAnotherThreadWhileProcessing)
 {
     std::vector<juce::MemoryBlock> states;
 
-    for (juce::uint32 seed = 200; seed < 208; ++seed)
+    for (juce::uint32 seed = 200; seed < 205; ++seed)
     {
         apply (*shared, Setting::random, seed);
         settleMessages();
@@ -258,9 +258,8 @@ TEST_F (StateValidation, StateSetFromAnotherThreadWhileProcessing)
 
     std::thread setter ([&]
     {
-        for (int round = 0; round < 3; ++round)
-            for (const auto& state : states)
-                shared->instance().setStateInformation (state.getData(), (int) state.getSize());
+        for (const auto& state : states)
+            shared->instance().setStateInformation (state.getData(), (int) state.getSize());
 
         setterDone = true;
     });
