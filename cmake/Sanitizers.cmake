@@ -1,10 +1,17 @@
 # Sanitizer flags for the targets the sanitizer runs build.
+option(KORVALEN_FUZZ "Build the fuzzing targets with libFuzzer coverage, AddressSanitizer and UBSan (clang)" OFF)
+
 function(korvalen_sanitize target)
     if(KORVALEN_SANITIZE)
         target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-        target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+        target_link_options(${target} PUBLIC -fsanitize=address,undefined -fno-sanitize-recover=undefined)
     elseif(KORVALEN_TSAN)
         target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
         target_link_options(${target} PUBLIC -fsanitize=thread)
+    elseif(KORVALEN_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        # Coverage for the fuzzer everywhere (JUCE's XML parser included);
+        # only the fuzz target itself links the libFuzzer runtime.
+        target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+        target_link_options(${target} PUBLIC -fsanitize=address,undefined -fno-sanitize-recover=undefined)
     endif()
 endfunction()

@@ -45,6 +45,19 @@ bool xmlNestingIsShallow(const void* data, int sizeInBytes)
     return true;
 }
 
+// The framework's parser walks past the end of its text when a multi-byte
+// UTF-8 sequence is cut short, so such text never reaches it.
+bool xmlTextIsValidUtf8(const void* data, int sizeInBytes)
+{
+    if (sizeInBytes <= 8)
+        return true;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (readLittleEndian32(bytes) != binaryXmlMagic)
+        return true;
+    const size_t length = std::min<size_t>(readLittleEndian32(bytes + 4), (size_t) sizeInBytes - 8);
+    return juce::CharPointer_UTF8::isValidString(reinterpret_cast<const char*>(bytes + 8), (int) length);
+}
+
 bool isFiniteNumber(const juce::String& text)
 {
     const auto utf8 = text.toStdString();
@@ -63,7 +76,8 @@ void VekAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void VekAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0 || !xmlNestingIsShallow(data, sizeInBytes))
+    if (data == nullptr || sizeInBytes <= 0 || !xmlNestingIsShallow(data, sizeInBytes)
+        || !xmlTextIsValidUtf8(data, sizeInBytes))
         return;
 
     const auto xml = getXmlFromBinary(data, sizeInBytes);
