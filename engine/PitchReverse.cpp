@@ -1,5 +1,7 @@
 #include "engine/VekAudioProcessor.h"
 
+#include "engine/FastMath.h"
+
 namespace
 {
 // 2^(s / 12) for s = -3 .. 3, so the glide target costs no pow per sample.
@@ -28,8 +30,8 @@ float wrapPhase(float p) noexcept { return p - std::floor(p); }
 float windowPair(const std::vector<float>& line, int writeIndex, double w, float phase) noexcept
 {
     const float p2 = wrapPhase(phase + 0.5f);
-    const float w1 = std::sin(juce::MathConstants<float>::pi * phase);
-    const float w2 = std::sin(juce::MathConstants<float>::pi * p2);
+    const float w1 = fastSinPi(phase);
+    const float w2 = fastSinPi(p2);
     const float sum = windowTap(line, writeIndex, w, phase) * w1 + windowTap(line, writeIndex, w, p2) * w2;
     return sum / std::max(w1 + w2, 0.7f);
 }
