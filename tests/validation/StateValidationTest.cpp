@@ -219,7 +219,9 @@ TEST_F (StateValidation, HostileBlocksLeaveThePluginWorking)
         EXPECT_TRUE (valuesFiniteAndInRange (*shared));
 
         if (hostile.changesNothing)
+        {
             EXPECT_TRUE (sameBytes (shared->getPluginState(), valid));
+        }
 
         EXPECT_TRUE (stillProcesses (*shared));
     }
