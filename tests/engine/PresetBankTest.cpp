@@ -289,9 +289,14 @@ TEST(PresetBank, TryGetSnapshotReportsTheVersionOfWhatItCopied)
     // with a version other than its own shows up as a mismatch.
     constexpr int changes = 2000;
     std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
     std::thread writer(
         [&]
         {
+            // On a loaded machine the writer could otherwise finish before
+            // the reader copies even once.
+            while (reads.load() == 0)
+                std::this_thread::yield();
             for (int i = 1; i <= changes; ++i)
             {
                 auto content = makeSnapshot(i % 5);
@@ -308,6 +313,7 @@ TEST(PresetBank, TryGetSnapshotReportsTheVersionOfWhatItCopied)
         if (bank.tryGetSnapshot(copy, version))
         {
             ++successes;
+            ++reads;
             const int sequence = version - startVersion;
             if (sequence > 0 && (copy.title.getIntValue() != sequence || copy.presets.size() != sequence % 5))
                 ++mismatches;
