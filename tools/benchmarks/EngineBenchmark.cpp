@@ -95,25 +95,43 @@ juce::AudioBuffer<float> programme(double rate, int samples)
     return b;
 }
 
+// Times one pass over the source in blocks; returns nanoseconds per frame.
 template <typename Process>
-double nanosecondsPerFrame(Process&& process, const juce::AudioBuffer<float>& source, int blockSize, int passes)
+double timePass(Process&& process, const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& block)
+{
+    const int blockSize = block.getNumSamples();
+    const int samples = source.getNumSamples() / blockSize * blockSize;
+    const auto start = std::chrono::steady_clock::now();
+    for (int pos = 0; pos < samples; pos += blockSize)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::copy(block.getWritePointer(ch), source.getReadPointer(ch, pos), blockSize);
+        process(block);
+    }
+    const auto elapsed = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start);
+    return elapsed.count() / (double) samples;
+}
+
+struct Timing
+{
+    double engine = 1e300;
+    double reference = 1e300;
+};
+
+// The engine and the reference take turns, so that a change of clock speed
+// or of load on the machine touches both figures alike.
+template <typename Process>
+Timing timeAgainstReference(Process&& process, ReferenceChain& reference, const juce::AudioBuffer<float>& source,
+                            int blockSize, int passes)
 {
     juce::AudioBuffer<float> block(2, blockSize);
-    const int samples = source.getNumSamples();
-    double best = 1e300;
+    Timing t;
     for (int pass = 0; pass < passes; ++pass)
     {
-        const auto start = std::chrono::steady_clock::now();
-        for (int pos = 0; pos + blockSize <= samples; pos += blockSize)
-        {
-            for (int ch = 0; ch < 2; ++ch)
-                juce::FloatVectorOperations::copy(block.getWritePointer(ch), source.getReadPointer(ch, pos), blockSize);
-            process(block);
-        }
-        const auto elapsed = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start);
-        best = std::min(best, elapsed.count() / (double) (samples / blockSize * blockSize));
+        t.reference = std::min(t.reference, timePass([&](auto& b) { reference.process(b); }, source, block));
+        t.engine = std::min(t.engine, timePass(process, source, block));
     }
-    return best;
+    return t;
 }
 } // namespace
 
@@ -125,7 +143,7 @@ int main(int argc, char** argv)
     const double seconds = argc > 1 ? std::max(0.1, std::atof(argv[1])) : 4.0;
     const std::string only = argc > 2 ? argv[2] : "";
     constexpr int blockSize = 512;
-    constexpr int passes = 3;
+    constexpr int passes = 5;
 
     std::printf("KORVALEN engine benchmark: stereo, %d-sample blocks, %.1f s of audio per pass, best of %d\n",
                 blockSize, seconds, passes);
@@ -136,12 +154,10 @@ int main(int argc, char** argv)
 
         ReferenceChain reference;
         reference.prepare(rate);
-        const double referenceNs = nanosecondsPerFrame([&](auto& b) { reference.process(b); }, source, blockSize, passes);
         const double frameNs = 1e9 / rate;
 
-        std::printf("\n%.1f kHz: reference chain %.1f ns/frame (%.2f %% of a core)\n", rate / 1000.0, referenceNs,
-                    100.0 * referenceNs / frameNs);
-        std::printf("  %-24s %10s %12s %10s\n", "configuration", "ns/frame", "% of core", "x ref");
+        std::printf("\n%.1f kHz\n", rate / 1000.0);
+        std::printf("  %-24s %10s %10s %10s %8s\n", "configuration", "ns/frame", "% of core", "ref ns", "x ref");
 
         for (const auto& c : configurations())
         {
@@ -156,8 +172,10 @@ int main(int argc, char** argv)
             p.setRateAndBufferSizeDetails(rate, blockSize);
             p.prepareToPlay(rate, blockSize);
             juce::MidiBuffer midi;
-            const double ns = nanosecondsPerFrame([&](auto& b) { p.processBlock(b, midi); }, source, blockSize, passes);
-            std::printf("  %-24s %10.1f %11.2f%% %10.2f\n", c.name.c_str(), ns, 100.0 * ns / frameNs, ns / referenceNs);
+            const auto t = timeAgainstReference([&](auto& b) { p.processBlock(b, midi); }, reference, source,
+                                                blockSize, passes);
+            std::printf("  %-24s %10.1f %9.2f%% %10.1f %8.2f\n", c.name.c_str(), t.engine, 100.0 * t.engine / frameNs,
+                        t.reference, t.engine / t.reference);
         }
     }
     return 0;
