@@ -25,11 +25,7 @@ enum AssetRate : int
 std::unique_ptr<ProcessorHarness> makeChain(double rate, Settings settings)
 {
     auto h = std::make_unique<ProcessorHarness>(rate, 512);
-    h->setAllStagesAtRest();
-    h->set("mix", 1.0f);
-    h->set("filter", 1.0f);
-    h->set("drive", 0.0f);
-    h->set("locut", 0.0f);
+    h->setOpenChain();
     for (const auto& [id, value] : settings)
         h->set(id, value);
     h->prepare();

@@ -339,11 +339,7 @@ protected:
 
     static void configure(ProcessorHarness& p)
     {
-        p.setAllStagesAtRest();
-        p.set("mix", 1.0f);
-        p.set("locut", 0.0f);
-        p.set("drive", 0.0f);
-        p.set("filter", 1.0f);
+        p.setOpenChain();
         p.set("rate", 0.0f);
     }
 

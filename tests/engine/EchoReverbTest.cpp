@@ -14,12 +14,7 @@ constexpr double rate = 48000.0;
 std::unique_ptr<ProcessorHarness> makeChainRig(int numChannels = 2)
 {
     auto h = std::make_unique<ProcessorHarness>(rate, 512, numChannels);
-    h->setAllStagesAtRest();
-    h->set("mix", 1.0f);
-    h->set("amount", 0.0f);
-    h->set("locut", 0.0f);
-    h->set("drive", 0.0f);
-    h->set("filter", 1.0f);
+    h->setOpenChain();
     h->set("pitch", 0.5f);
     h->set("srate", 0.0f);
     h->set("dlypp", 0.0f);

@@ -32,12 +32,8 @@ void useVoicing(ProcessorHarness& h, float crushFactor, float driveFactor)
 std::unique_ptr<ProcessorHarness> makeChain(Settings settings, float crushFactor = 1.0f, float driveFactor = 1.0f)
 {
     auto h = std::make_unique<ProcessorHarness>(rate, 512);
-    h->setAllStagesAtRest();
+    h->setOpenChain();
     useVoicing(*h, crushFactor, driveFactor);
-    h->set("mix", 1.0f);
-    h->set("filter", 1.0f);
-    h->set("drive", 0.0f);
-    h->set("locut", 0.0f);
     for (const auto& [id, value] : settings)
         h->set(id, value);
     h->prepare();

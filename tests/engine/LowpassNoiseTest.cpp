@@ -35,13 +35,9 @@ std::unique_ptr<ProcessorHarness> makeChain(Settings settings, double sr = rate,
                                             float noiseFactor = 1.0f)
 {
     auto h = std::make_unique<ProcessorHarness>(sr, block);
-    h->setAllStagesAtRest();
+    h->setOpenChain();
     useBank(*h, noiseFactor);
     h->set("city", 0.0f);
-    h->set("mix", 1.0f);
-    h->set("filter", 1.0f);
-    h->set("drive", 0.0f);
-    h->set("locut", 0.0f);
     h->set("pitch", 0.5f);
     h->set("nspu", 0.0f);
     for (const auto& [id, value] : settings)

@@ -17,11 +17,7 @@ using Settings = std::initializer_list<std::pair<const char*, float>>;
 std::unique_ptr<ProcessorHarness> makeChain(Settings settings)
 {
     auto h = std::make_unique<ProcessorHarness>(rate, 512);
-    h->setAllStagesAtRest();
-    h->set("mix", 1.0f);
-    h->set("filter", 1.0f);
-    h->set("drive", 0.0f);
-    h->set("locut", 0.0f);
+    h->setOpenChain();
     h->set("pitch", 0.5f);
     for (const auto& [id, value] : settings)
         h->set(id, value);

@@ -33,6 +33,15 @@ void ProcessorHarness::setAllStagesAtRest()
         set("eq" + juce::String(n) + "on", 0.0f);
 }
 
+void ProcessorHarness::setOpenChain()
+{
+    setAllStagesAtRest();
+    set("mix", 1.0f);
+    set("filter", 1.0f);
+    set("drive", 0.0f);
+    set("locut", 0.0f);
+}
+
 void ProcessorHarness::prepare()
 {
     prepare(sampleRate, maximumBlock);

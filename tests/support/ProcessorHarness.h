@@ -44,6 +44,10 @@ public:
 
     // Every stage at rest: the output then equals the input.
     void setAllStagesAtRest();
+    // Every stage at rest but the chain heard (mix 1), with the low-pass wide
+    // open, the low cut at its lowest and the drive nearly linear, so that
+    // the stage a test turns on decides what changes.
+    void setOpenChain();
 
     void prepare();
     void prepare(double rate, int maxBlock);
