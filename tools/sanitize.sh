@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# Sanitizer and fuzzing runs, each in its own build tree:
+#   asan  AddressSanitizer + UBSan (LeakSanitizer included) over the linked, host and
+#         validation suites, with the bundle they load instrumented too (build-asan)
+#   tsan  ThreadSanitizer over the thread-safety tests, linked and hosted (build-tsan)
+#   fuzz  a bounded fuzzing run of the saved-state reader (build-fuzz): libFuzzer with
+#         clang when it is available, otherwise a fixed-seed mutation loop under ASan
+# Usage: tools/sanitize.sh [asan] [tsan] [fuzz]     (no argument: all three)
+# KORVALEN_FUZZ_SECONDS sets the fuzzing time (default 60).
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+root="$(pwd)"
+jobs="$(nproc)"
+fuzz_seconds="${KORVALEN_FUZZ_SECONDS:-60}"
+
+section() { printf '\n========== %s ==========\n' "$*"; }
+
+# Targets a configured tree offers, so a suite that does not exist yet is skipped.
+has_target() { cmake --build "$1" --target help 2>/dev/null | grep -E "^\.\.\. $2( |$)" >/dev/null; }
+
+# Leaks are real failures; a report from the halted run must not be lost in ctest's output.
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:check_initialization_order=1:strict_init_order=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:report_error_type=1"
+export LSAN_OPTIONS="suppressions=$root/tools/sanitizers/lsan.supp:print_suppressions=0"
+[ -f tools/sanitizers/lsan.supp ] || unset LSAN_OPTIONS
+
+# JUCE's own leak detector only prints (and asserts, which is not fatal without a
+# debugger), so its reports are looked for in the full test log.
+fail_on_juce_leaks() {
+    if grep -n "Leaked objects detected" "$1"; then
+        echo "JUCE's leak detector reported leaked objects (see $1)" >&2
+        exit 1
+    fi
+}
+
+run_asan() {
+    section "ASan + UBSan build (build-asan)"
+    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKORVALEN_SANITIZE=ON
+    local targets=(Korvalen_VST3 korvalen_tests korvalen_host_tests)
+    has_target build-asan korvalen_validation_tests && targets+=(korvalen_validation_tests)
+    cmake --build build-asan -j"$jobs" --target "${targets[@]}"
+
+    section "ASan + UBSan tests"
+    # Verbose into a file, so the leak scan sees the output of passing tests too;
+    # ctest's own lines (progress and summary) are shown, test output only on failure.
+    local log="$root/build-asan/sanitizer-tests.log" status=0
+    ctest --test-dir build-asan -L '^(linked|host|validation)$' -j"$jobs" -V >"$log" 2>&1 || status=$?
+    grep -vE '^[0-9]+: ' "$log" | grep -E 'Test +#|tests passed|tests failed|Total Test time|\(Failed\)|\(SEGFAULT\)|Not Run|Subprocess aborted' || true
+    if [ "$status" -ne 0 ]; then
+        local n
+        for n in $(grep -oE 'Test +#[0-9]+: .*\*\*\*(Failed|Exception|Not Run)' "$log" | grep -oE '#[0-9]+' | tr -d '#'); do
+            echo "--- output of test $n"
+            grep -E "^$n: " "$log" | tail -n 80
+        done
+        echo "sanitizer tests failed (full log: $log)" >&2
+        exit "$status"
+    fi
+    fail_on_juce_leaks "$log"
+}
+
+# Some kernels randomise mmap more than TSan's fixed memory layout allows; it
+# then dies at start-up, and runs fine with address randomisation turned off.
+tsan_prefix=()
+choose_tsan_prefix() {
+    local probe_log
+    probe_log="$(mktemp)"
+    if "$1" --gtest_list_tests >"$probe_log" 2>&1; then
+        tsan_prefix=()
+    elif grep -q "ThreadSanitizer" "$probe_log" && setarch "$(uname -m)" -R true 2>/dev/null \
+        && setarch "$(uname -m)" -R "$1" --gtest_list_tests >/dev/null 2>&1; then
+        echo "TSan needs address randomisation off here: running under setarch -R"
+        tsan_prefix=(setarch "$(uname -m)" -R)
+    else
+        cat "$probe_log" >&2
+        echo "TSan cannot start on this kernel; try: sudo sysctl vm.mmap_rnd_bits=28" >&2
+        rm -f "$probe_log"
+        exit 1
+    fi
+    rm -f "$probe_log"
+}
+
+run_tsan() {
+    section "ThreadSanitizer build (build-tsan)"
+    cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKORVALEN_TSAN=ON
+    local targets=(Korvalen_VST3 korvalen_tests)
+    has_target build-tsan korvalen_validation_tests && targets+=(korvalen_validation_tests)
+    cmake --build build-tsan -j"$jobs" --target "${targets[@]}"
+
+    section "ThreadSanitizer: ThreadSafety* tests"
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:exitcode=66"
+    [ -f tools/sanitizers/tsan.supp ] && TSAN_OPTIONS+=":suppressions=$root/tools/sanitizers/tsan.supp"
+    local exe
+    choose_tsan_prefix build-tsan/tests/korvalen_tests
+    for exe in build-tsan/tests/korvalen_tests build-tsan/tests/validation/korvalen_validation_tests; do
+        [ -x "$exe" ] || continue
+        echo "--- $exe"
+        "${tsan_prefix[@]}" "$exe" --gtest_filter='ThreadSafety*'
+    done
+}
+
+libfuzzer_available() {
+    command -v clang++ >/dev/null || return 1
+    local probe
+    probe="$(mktemp -d)"
+    printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' >"$probe/f.cpp"
+    local ok=1
+    if clang++ -fsanitize=fuzzer,address "$probe/f.cpp" -o "$probe/f" >/dev/null 2>&1; then
+        ok=0
+    fi
+    rm -rf "$probe"
+    return $ok
+}
+
+run_fuzz() {
+    if libfuzzer_available; then
+        section "Fuzzing build, libFuzzer + ASan + UBSan with clang (build-fuzz)"
+        CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALEN_FUZZ=ON \
+            "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
+            "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG"
+    else
+        section "Fuzzing build, mutation loop + ASan + UBSan (build-fuzz; no libFuzzer here)"
+        cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DKORVALEN_SANITIZE=ON
+    fi
+    cmake --build build-fuzz -j"$jobs" --target korvalen_state_fuzzer korvalen_fuzz_seeds
+
+    section "Fuzzing setStateInformation for ${fuzz_seconds} s"
+    local dir="$root/build-fuzz/fuzz-run"
+    rm -rf "$dir"
+    mkdir -p "$dir/corpus"
+    build-fuzz/tests/fuzz/korvalen_fuzz_seeds "$dir/seeds"
+    # Crash inputs land in build-fuzz/fuzz-run; replay one with: korvalen_state_fuzzer <file>
+    (cd "$dir" && "$root/build-fuzz/tests/fuzz/korvalen_state_fuzzer" -max_total_time="$fuzz_seconds" -seed=1 \
+        -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 corpus seeds 2>&1 | { grep -vE '^#[0-9]+.*(NEW|REDUCE|pulse)' || true; })
+}
+
+steps=("$@")
+[ ${#steps[@]} -gt 0 ] || steps=(asan tsan fuzz)
+for step in "${steps[@]}"; do
+    case "$step" in
+        asan) run_asan ;;
+        tsan) run_tsan ;;
+        fuzz) run_fuzz ;;
+        *) echo "unknown step: $step (asan, tsan or fuzz)" >&2; exit 2 ;;
+    esac
+done
