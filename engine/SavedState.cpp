@@ -1,6 +1,7 @@
 #include "engine/VekAudioProcessor.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -14,7 +15,19 @@ uint32_t readLittleEndian32(const uint8_t* p) noexcept
     return (uint32_t) p[0] | ((uint32_t) p[1] << 8) | ((uint32_t) p[2] << 16) | ((uint32_t) p[3] << 24);
 }
 
-// A cheap scan of the XML text for its element depth, before the parser sees it.
+// Skips from `from` to just past the first occurrence of `token`.
+size_t skipPast(const uint8_t* text, size_t length, size_t from, const char* token) noexcept
+{
+    const size_t n = std::strlen(token);
+    for (size_t i = from; i + n <= length; ++i)
+        if (std::memcmp(text + i, token, n) == 0)
+            return i + n;
+    return length;
+}
+
+// A cheap scan of the XML text for its element depth, before the parser sees
+// it. It reads tags as the parser does: quoted attribute values, comments,
+// CDATA and declarations cannot hide an element or fake its end.
 bool xmlNestingIsShallow(const void* data, int sizeInBytes)
 {
     if (sizeInBytes <= 8)
@@ -26,20 +39,59 @@ bool xmlNestingIsShallow(const void* data, int sizeInBytes)
     const uint8_t* text = bytes + 8;
 
     int depth = 0;
-    for (size_t i = 0; i < length; ++i)
+    size_t i = 0;
+    while (i < length)
     {
-        if (text[i] == '<' && i + 1 < length)
+        if (text[i] != '<')
         {
-            const uint8_t next = text[i + 1];
-            if (next == '/')
-                --depth;
-            else if (next != '?' && next != '!')
-                if (++depth > maximumXmlDepth)
-                    return false;
+            ++i;
+            continue;
         }
-        else if (text[i] == '/' && i + 1 < length && text[i + 1] == '>')
+        if (i + 1 >= length)
+            break;
+        const uint8_t next = text[i + 1];
+        if (next == '!')
+        {
+            const bool comment = i + 3 < length && text[i + 2] == '-' && text[i + 3] == '-';
+            const bool cdata = i + 8 < length && std::memcmp(text + i, "<![CDATA[", 9) == 0;
+            i = skipPast(text, length, i + 2, comment ? "-->" : cdata ? "]]>" : ">");
+            continue;
+        }
+        if (next == '?')
+        {
+            i = skipPast(text, length, i + 2, "?>");
+            continue;
+        }
+        if (next == '/')
         {
             --depth;
+            i = skipPast(text, length, i + 2, ">");
+            continue;
+        }
+
+        if (++depth > maximumXmlDepth)
+            return false;
+        // The rest of the opening tag, with its quoted attribute values.
+        uint8_t quote = 0;
+        for (i += 1; i < length; ++i)
+        {
+            const uint8_t c = text[i];
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+            }
+            else if (c == '"' || c == '\'')
+            {
+                quote = c;
+            }
+            else if (c == '>')
+            {
+                if (text[i - 1] == '/')
+                    --depth;
+                ++i;
+                break;
+            }
         }
     }
     return true;

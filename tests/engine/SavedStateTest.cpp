@@ -153,21 +153,54 @@ TEST(SavedState, NonFiniteValuesFallBackToTheDefault)
         EXPECT_TRUE(std::isfinite(v));
 }
 
-TEST(SavedState, DeeplyNestedBlockIsIgnoredWithoutRecursing)
+// Builds the binary block by hand, so that the framework's writer never
+// tidies what a hostile file would hold.
+juce::MemoryBlock rawBinaryXml(const std::string& utf8)
 {
-    VekAudioProcessor p;
-    setPlain(p, "mix", 0.3f);
-    juce::String text = "<PARAMS>";
-    for (int i = 0; i < 200000; ++i)
-        text << "<a>";
-    // Build the binary block by hand: the framework's parser must never see it.
-    const auto utf8 = text.toStdString();
     juce::MemoryOutputStream out;
     out.writeInt(0x21324356);
     out.writeInt((int) utf8.size() + 1);
     out.write(utf8.data(), utf8.size());
     out.writeByte(0);
-    p.setStateInformation(out.getData(), (int) out.getDataSize());
+    return out.getMemoryBlock();
+}
+
+TEST(SavedState, DeeplyNestedBlocksAreIgnoredWithoutRecursing)
+{
+    // Each level repeated 200000 times; the later ones try to hide the depth
+    // from a scanner that does not read tags as the parser does.
+    const char* levels[] { "<a>", "<a x=\"/>\">", "<a x='</a>'>", "<a>text /> more", "<a><!-- </a> -->",
+                           "<a><![CDATA[</a>]]>", "<a><?pi </a> ?>" };
+    for (const char* level : levels)
+    {
+        VekAudioProcessor p;
+        setPlain(p, "mix", 0.3f);
+        std::string text = "<PARAMS>";
+        for (int i = 0; i < 200000; ++i)
+            text += level;
+        const auto block = rawBinaryXml(text);
+        p.setStateInformation(block.getData(), (int) block.getSize());
+        EXPECT_FLOAT_EQ(p.parameters.getRawParameterValue("mix")->load(), 0.3f) << level;
+    }
+}
+
+TEST(SavedState, ShallowBlocksWithCommentsAndQuotedMarkupStillLoad)
+{
+    VekAudioProcessor p;
+    const auto block = rawBinaryXml(R"(<?xml version="1.0"?><!-- <a><a><a> --><PARAMS note="<<<" other='/>'>)"
+                                    R"(<![CDATA[<b><b>]]><PARAM id="mix" value="0.25"/></PARAMS>)");
+    p.setStateInformation(block.getData(), (int) block.getSize());
+    EXPECT_FLOAT_EQ(p.parameters.getRawParameterValue("mix")->load(), 0.25f);
+}
+
+TEST(SavedState, TextCutInsideAMultiByteCharacterIsIgnored)
+{
+    VekAudioProcessor p;
+    setPlain(p, "mix", 0.3f);
+    std::string text = R"(<PARAMS><PARAM id="mix" value="0.25"/></PARAMS><x y=")";
+    text += "\xe2\x82"; // the first two bytes of a three-byte character
+    const auto block = rawBinaryXml(text);
+    p.setStateInformation(block.getData(), (int) block.getSize());
     EXPECT_FLOAT_EQ(p.parameters.getRawParameterValue("mix")->load(), 0.3f);
 }
 
