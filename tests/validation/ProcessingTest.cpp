@@ -31,22 +31,9 @@ std::vector<ProcessingCase> everyRateAndBlockSize()
     return cases;
 }
 
-class Processing : public ::testing::TestWithParam<ProcessingCase>
+class Processing : public SharedPluginSuite<::testing::TestWithParam<ProcessingCase>>
 {
 protected:
-    static void SetUpTestSuite() { shared = loadPlugin(); }
-    static void TearDownTestSuite() { shared.reset(); }
-
-    void SetUp() override { ASSERT_NE (shared, nullptr); }
-    void TearDown() override
-    {
-        if (shared != nullptr)
-        {
-            shared->release();
-            apply (*shared, Setting::defaults);
-        }
-    }
-
     int maximumBlock() const { return GetParam().blockSize == varyingBlocks ? largestVarying : GetParam().blockSize; }
 
     // A quarter of a second is plenty to reach every stage; single-sample blocks run a shorter stretch.
@@ -78,10 +65,8 @@ protected:
         return stats;
     }
 
-    static std::unique_ptr<HostedPlugin> shared;
 };
 
-std::unique_ptr<HostedPlugin> Processing::shared;
 }
 
 TEST_P (Processing, OutputIsFiniteNormalAndBounded)

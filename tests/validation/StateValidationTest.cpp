@@ -160,25 +160,10 @@ std::vector<HostileBlock> hostileBlocks (const juce::MemoryBlock& valid)
     return blocks;
 }
 
-class StateValidation : public ::testing::Test
+class StateValidation : public SharedPluginSuite<>
 {
-protected:
-    static void SetUpTestSuite() { shared = loadPlugin(); }
-    static void TearDownTestSuite() { shared.reset(); }
-    void SetUp() override { ASSERT_NE (shared, nullptr); }
-    void TearDown() override
-    {
-        if (shared != nullptr)
-        {
-            shared->release();
-            apply (*shared, Setting::defaults);
-        }
-    }
-
-    static std::unique_ptr<HostedPlugin> shared;
 };
 
-std::unique_ptr<HostedPlugin> StateValidation::shared;
 }
 
 TEST_F (StateValidation, GetSetGetIsByteIdentical)

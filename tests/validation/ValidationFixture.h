@@ -50,6 +50,26 @@ private:
     juce::Random random;
 };
 
+// Loads the bundle once per test suite; every test ends unprepared, at the defaults.
+template <typename Base = ::testing::Test>
+class SharedPluginSuite : public Base
+{
+protected:
+    static void SetUpTestSuite() { shared = loadPlugin(); }
+    static void TearDownTestSuite() { shared.reset(); }
+    void SetUp() override { ASSERT_NE (shared, nullptr); }
+    void TearDown() override
+    {
+        if (shared != nullptr)
+        {
+            shared->release();
+            apply (*shared, Setting::defaults);
+        }
+    }
+
+    static inline std::unique_ptr<HostedPlugin> shared;
+};
+
 // What a strict validator rejects in an output block.
 struct OutputStats
 {
