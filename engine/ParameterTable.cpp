@@ -4,9 +4,9 @@ namespace param
 {
 namespace
 {
-std::vector<Spec> buildTable()
+std::vector<Definition> buildTable()
 {
-    std::vector<Spec> t;
+    std::vector<Definition> t;
     t.reserve(count);
     auto unit = [&t](const char* id, const char* name, float def) {
         t.push_back({ id, name, Kind::unit, def, {} });
@@ -71,9 +71,9 @@ std::vector<Spec> buildTable()
 }
 } // namespace
 
-const std::vector<Spec>& table()
+const std::vector<Definition>& table()
 {
-    static const std::vector<Spec> t = buildTable();
+    static const std::vector<Definition> t = buildTable();
     return t;
 }
 

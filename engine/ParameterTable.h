@@ -36,7 +36,7 @@ enum class Kind
     unit, gainDb, toggle, choice
 };
 
-struct Spec
+struct Definition
 {
     juce::String id;
     juce::String name;
@@ -46,7 +46,7 @@ struct Spec
 };
 
 // The whole table in layout order, built once.
-const std::vector<Spec>& table();
+const std::vector<Definition>& table();
 
 const juce::String& idOf(int index);
 float defaultOf(int index);
