@@ -2,8 +2,7 @@
 
 #include "engine/VekAudioProcessor.h"
 
-VekEditor::VekEditor(VekAudioProcessor& p)
-    : juce::AudioProcessorEditor(p), audioProcessor(p)
+VekEditor::VekEditor(VekAudioProcessor& p) : juce::AudioProcessorEditor(p), audioProcessor(p)
 {
     setSize(680, 692);
 }

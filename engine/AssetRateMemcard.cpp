@@ -3,8 +3,8 @@
 namespace
 {
 // The console's ADPCM predictor pairs, exact in sixty-fourths.
-constexpr float adpcmK0[5] { 0.0f, 60.0f / 64.0f, 115.0f / 64.0f, 98.0f / 64.0f, 122.0f / 64.0f };
-constexpr float adpcmK1[5] { 0.0f, 0.0f, -52.0f / 64.0f, -55.0f / 64.0f, -60.0f / 64.0f };
+constexpr float adpcmK0[5]{0.0f, 60.0f / 64.0f, 115.0f / 64.0f, 98.0f / 64.0f, 122.0f / 64.0f};
+constexpr float adpcmK1[5]{0.0f, 0.0f, -52.0f / 64.0f, -55.0f / 64.0f, -60.0f / 64.0f};
 constexpr int adpcmBlockLength = 28;
 constexpr float adpcmMinStep = 0.00006103515625f; // 2^-14
 
@@ -20,9 +20,9 @@ float biquadTdf2(float in, float b0, float b1, float b2, float a1, float a2, flo
 void VekAudioProcessor::assetRateBlockSetup() noexcept
 {
     const int index = mapping::assetRateIndex(raw(param::srate));
-    const double rate = (double) mapping::assetRateHz(index);
+    const double rate = (double)mapping::assetRateHz(index);
     resampleOn = index > 0 && rate < 0.98 * sampleRate;
-    resampleRatio = resampleOn ? (float) (rate / sampleRate) : 1.0f;
+    resampleRatio = resampleOn ? (float)(rate / sampleRate) : 1.0f;
 
     if (resampleOn && index != assetRateIndex)
     {
@@ -30,10 +30,10 @@ void VekAudioProcessor::assetRateBlockSetup() noexcept
         const double cosW = std::cos(w);
         const double alpha = std::sin(w) / 1.414;
         const double a0 = 1.0 + alpha;
-        aaB0 = aaB2 = (float) ((1.0 - cosW) * 0.5 / a0);
-        aaB1 = (float) ((1.0 - cosW) / a0);
-        aaA1 = (float) (-2.0 * cosW / a0);
-        aaA2 = (float) ((1.0 - alpha) / a0);
+        aaB0 = aaB2 = (float)((1.0 - cosW) * 0.5 / a0);
+        aaB1 = (float)((1.0 - cosW) / a0);
+        aaA1 = (float)(-2.0 * cosW / a0);
+        aaA2 = (float)((1.0 - alpha) / a0);
     }
     assetRateIndex = index;
 }
@@ -61,7 +61,7 @@ float VekAudioProcessor::assetRateMemcardChannel(ChannelState& cs, float y) noex
     filtered = biquadTdf2(filtered, aaB0, aaB1, aaB2, aaA1, aaA2, z[2], z[3]);
 
     float* h = cs.splineHistory;
-    cs.resamplePhase += (double) resampleRatio;
+    cs.resamplePhase += (double)resampleRatio;
     if (cs.resamplePhase >= 1.0)
     {
         cs.resamplePhase -= 1.0;
@@ -71,11 +71,11 @@ float VekAudioProcessor::assetRateMemcardChannel(ChannelState& cs, float y) noex
         h[0] = code(filtered);
     }
 
-    const float t = (float) cs.resamplePhase;
+    const float t = (float)cs.resamplePhase;
     const float t2 = t * t;
     const float t3 = t2 * t;
-    return (1.0f - 3.0f * t + 3.0f * t2 - t3) / 6.0f * h[3] + (4.0f - 6.0f * t2 + 3.0f * t3) / 6.0f * h[2]
-           + (1.0f + 3.0f * t + 3.0f * t2 - 3.0f * t3) / 6.0f * h[1] + t3 / 6.0f * h[0];
+    return (1.0f - 3.0f * t + 3.0f * t2 - t3) / 6.0f * h[3] + (4.0f - 6.0f * t2 + 3.0f * t3) / 6.0f * h[2] +
+           (1.0f + 3.0f * t + 3.0f * t2 - 3.0f * t3) / 6.0f * h[1] + t3 / 6.0f * h[0];
 }
 
 float ChannelState::adpcmProcess(float x) noexcept

@@ -6,11 +6,13 @@ namespace
 {
 enum AuxChoice : int
 {
-    auxOff = 0, auxPhones = 1, auxRoom = 2
+    auxOff = 0,
+    auxPhones = 1,
+    auxRoom = 2
 };
 
-constexpr double roomTapSeconds[5] { 0.0113, 0.0231, 0.0372, 0.0539, 0.0794 };
-constexpr float roomTapGain[5] { 0.34f, 0.28f, 0.23f, 0.19f, 0.15f };
+constexpr double roomTapSeconds[5]{0.0113, 0.0231, 0.0372, 0.0539, 0.0794};
+constexpr float roomTapGain[5]{0.34f, 0.28f, 0.23f, 0.19f, 0.15f};
 constexpr float roomFeedback = 0.34f;
 constexpr float roomGainMin = 0.7f;
 constexpr float roomGainMax = 3.2f;
@@ -19,7 +21,7 @@ constexpr float phonesSide = 0.25f;
 
 float onePoleCoefficient(float hz, double rate) noexcept
 {
-    return 1.0f - std::exp(-juce::MathConstants<float>::twoPi * hz / (float) rate);
+    return 1.0f - std::exp(-juce::MathConstants<float>::twoPi * hz / (float)rate);
 }
 } // namespace
 
@@ -34,7 +36,7 @@ void VekAudioProcessor::auxBlockSetup() noexcept
     roomCoeff[1] = onePoleCoefficient(4300.0f, sampleRate);
     roomCoeff[2] = onePoleCoefficient(640.0f, sampleRate);
     for (int k = 0; k < 5; ++k)
-        roomTaps[k] = (int) (sampleRate * roomTapSeconds[k]);
+        roomTaps[k] = (int)(sampleRate * roomTapSeconds[k]);
 }
 
 void VekAudioProcessor::auxSample(float& left, float& right) noexcept
@@ -43,7 +45,7 @@ void VekAudioProcessor::auxSample(float& left, float& right) noexcept
 
     if (auxChoice == auxPhones)
     {
-        float* io[2] { &left, &right };
+        float* io[2]{&left, &right};
         for (int ch = 0; ch < (stereo ? 2 : 1); ++ch)
         {
             float* st = channels[ch].phonesState;
@@ -73,11 +75,11 @@ void VekAudioProcessor::auxSample(float& left, float& right) noexcept
         roomHighpass += (m - roomHighpass) * roomCoeff[0];
         const float x = m - roomHighpass;
 
-        const uint32_t mask = (uint32_t) roomLine.size() - 1u;
+        const uint32_t mask = (uint32_t)roomLine.size() - 1u;
         float y = 0.55f * x;
         for (int k = 0; k < 5; ++k)
-            y += roomTapGain[k] * roomLine[(size_t) ((roomWritePos - (uint32_t) roomTaps[k]) & mask)];
-        roomLine[(size_t) (roomWritePos & mask)] = roomFeedback * y + x;
+            y += roomTapGain[k] * roomLine[(size_t)((roomWritePos - (uint32_t)roomTaps[k]) & mask)];
+        roomLine[(size_t)(roomWritePos & mask)] = roomFeedback * y + x;
         ++roomWritePos;
 
         roomLowpass += (y - roomLowpass) * roomCoeff[2];

@@ -22,19 +22,19 @@ void VekAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
         return;
     numActiveChannels = numChannels;
 
-    float* io[2] { buffer.getWritePointer(0), buffer.getWritePointer(numChannels > 1 ? 1 : 0) };
+    float* io[2]{buffer.getWritePointer(0), buffer.getWritePointer(numChannels > 1 ? 1 : 0)};
     for (int ch = 0; ch < numChannels; ++ch)
         replaceNonFinite(io[ch], numSamples);
 
     refreshPresetSnapshot();
 
-    const bool listening = matchState.load() == (int) MatchState::listening;
+    const bool listening = matchState.load() == (int)MatchState::listening;
     if (listening)
         captureInput(io[0], io[1], numSamples);
 
     const bool listenFadeActive = listening || listenFade > 0.0005f;
     const float fadeTarget = listening ? 1.0f : 0.0f;
-    const float fadeCoeff = 1.0f - (float) std::exp(-1.0 / (sampleRate * 0.012));
+    const float fadeCoeff = 1.0f - (float)std::exp(-1.0 / (sampleRate * 0.012));
     if (listenFadeActive)
     {
         if (dryBuffer.getNumSamples() < numSamples || dryBuffer.getNumChannels() < 2)
@@ -60,7 +60,7 @@ void VekAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     imagerBlockSetup();
     lowCutDriveCrushBlockSetup();
 
-    const float* dry[2] { dryBuffer.getReadPointer(0), dryBuffer.getReadPointer(numChannels > 1 ? 1 : 0) };
+    const float* dry[2]{dryBuffer.getReadPointer(0), dryBuffer.getReadPointer(numChannels > 1 ? 1 : 0)};
     const bool stereo = numChannels > 1;
 
     for (int i = 0; i < numSamples; ++i)
@@ -75,7 +75,7 @@ void VekAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
         memcardSampleStep();
         mixAmount = ctl[sMix] * ctl[sPower];
 
-        float chain[2] {};
+        float chain[2]{};
         for (int ch = 0; ch < numChannels; ++ch)
         {
             ChannelState& cs = channels[ch];
@@ -166,7 +166,7 @@ void VekAudioProcessor::applyCharacterVoicing()
     {
         rateFactor = depthFactor = noiseFactor = crushFactor = driftFactor = 1.0f;
         driveFactor = 1.15f;
-        noiseBed = (int) NoiseBed::standard;
+        noiseBed = (int)NoiseBed::standard;
     }
 }
 
@@ -221,13 +221,13 @@ void VekAudioProcessor::updateCorrelation(const juce::AudioBuffer<float>& buffer
     double sll = 1e-12, srr = 1e-12, slr = 0.0;
     for (int i = 0; i < numSamples; ++i)
     {
-        sll += (double) l[i] * l[i];
-        srr += (double) r[i] * r[i];
-        slr += (double) l[i] * r[i];
+        sll += (double)l[i] * l[i];
+        srr += (double)r[i] * r[i];
+        slr += (double)l[i] * r[i];
     }
     const double correlation = slr / std::sqrt(sll * srr);
     if (!std::isfinite(correlation))
         return;
     const float previous = stereoCorrelation.load(std::memory_order_relaxed);
-    stereoCorrelation.store(0.2f * (float) correlation + 0.8f * previous, std::memory_order_relaxed);
+    stereoCorrelation.store(0.2f * (float)correlation + 0.8f * previous, std::memory_order_relaxed);
 }

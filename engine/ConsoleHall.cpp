@@ -13,8 +13,8 @@ constexpr float hallSilence = 1.0e-6f;
 // and moves on.
 inline float exchange(std::vector<float>& line, int& index, int length, float value) noexcept
 {
-    const float oldest = line[(size_t) index];
-    line[(size_t) index] = value;
+    const float oldest = line[(size_t)index];
+    line[(size_t)index] = value;
     if (++index >= length)
         index = 0;
     return oldest;
@@ -22,7 +22,7 @@ inline float exchange(std::vector<float>& line, int& index, int length, float va
 
 inline float allpass(std::vector<float>& line, int& index, int length, float input) noexcept
 {
-    const float delayed = line[(size_t) index];
+    const float delayed = line[(size_t)index];
     const float out = delayed - hallAllpassGain * input;
     exchange(line, index, length, hallAllpassGain * out + input);
     return out;
@@ -51,8 +51,8 @@ void VekAudioProcessor::hallSample(float& left, float& right) noexcept
         const float a1 = allpass(hallAllpass1, hallAllpass1Index, hallAllpass1Length, d);
         const float a2 = allpass(hallAllpass2, hallAllpass2Index, hallAllpass2Length, a1);
 
-        const float tL = (hallLine1[(size_t) hallLine1Index] + hallLine2[(size_t) hallLine2Index]) * 0.5f;
-        const float tR = (hallLine3[(size_t) hallLine3Index] + hallLine4[(size_t) hallLine4Index]) * 0.5f;
+        const float tL = (hallLine1[(size_t)hallLine1Index] + hallLine2[(size_t)hallLine2Index]) * 0.5f;
+        const float tR = (hallLine3[(size_t)hallLine3Index] + hallLine4[(size_t)hallLine4Index]) * 0.5f;
         hallDampL += (tL - hallDampL) * hallDamping;
         hallDampR += (tR - hallDampR) * hallDamping;
 

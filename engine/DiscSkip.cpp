@@ -15,7 +15,7 @@ void VekAudioProcessor::discSkipSampleStep() noexcept
         skipActive = true;
         const int fadeLength = juce::jlimit(16, 64, skipLength / 8);
         const int edge = std::min(skipPosition, skipLength - 1 - skipPosition);
-        skipFade = juce::jlimit(0.0f, 1.0f, (float) edge / (float) fadeLength);
+        skipFade = juce::jlimit(0.0f, 1.0f, (float)edge / (float)fadeLength);
         if (++skipPosition >= skipLength)
         {
             skipPosition = 0;
@@ -43,17 +43,17 @@ void VekAudioProcessor::discSkipSampleStep() noexcept
 
     if (skipDrop)
     {
-        skipLength = std::max(96, (int) ((skipRandom.nextDouble() * 0.068 + 0.012) * sr));
+        skipLength = std::max(96, (int)((skipRandom.nextDouble() * 0.068 + 0.012) * sr));
         skipRepeats = 1;
         skipDecay = 1.0f;
     }
     else
     {
-        static constexpr double fractions[4] { 0.5, 0.25, 0.125, 0.0625 };
-        const int longest = (int) channels[0].skipLine.size() - 8;
-        const int length = (int) (beat * fractions[skipRandom.nextInt(4)]);
+        static constexpr double fractions[4]{0.5, 0.25, 0.125, 0.0625};
+        const int longest = (int)channels[0].skipLine.size() - 8;
+        const int length = (int)(beat * fractions[skipRandom.nextInt(4)]);
         skipLength = length < 96 ? 96 : std::min(length, longest);
-        skipRepeats = skipRandom.nextInt(3 + (int) (4.0f * skip)) + 2;
+        skipRepeats = skipRandom.nextInt(3 + (int)(4.0f * skip)) + 2;
         skipDecay = skipRandom.nextBool() ? 0.82f : 1.0f;
     }
 
@@ -62,9 +62,9 @@ void VekAudioProcessor::discSkipSampleStep() noexcept
     skipStart = skipWritePos;
 
     if (skipRandom.nextFloat() < 0.3f)
-        skipCountdown = (int) ((skipRandom.nextDouble() * 0.5 + 0.15) * sr);
+        skipCountdown = (int)((skipRandom.nextDouble() * 0.5 + 0.15) * sr);
     else
-        skipCountdown = (int) ((skipRandom.nextDouble() * 2.6 + 0.8) * sr / (skip * 2.4 + 0.3));
+        skipCountdown = (int)((skipRandom.nextDouble() * 2.6 + 0.8) * sr / (skip * 2.4 + 0.3));
 }
 
 float VekAudioProcessor::discSkipChannel(ChannelState& cs, float x) noexcept
@@ -72,7 +72,7 @@ float VekAudioProcessor::discSkipChannel(ChannelState& cs, float x) noexcept
     if (cs.skipLine.empty())
         return x;
 
-    const auto mask = (uint32_t) cs.skipLine.size() - 1u;
+    const auto mask = (uint32_t)cs.skipLine.size() - 1u;
     cs.skipLine[skipWritePos & mask] = x;
 
     if (!skipActive)
@@ -81,6 +81,6 @@ float VekAudioProcessor::discSkipChannel(ChannelState& cs, float x) noexcept
         return x * (1.0f - skipFade);
 
     const int p = skipReverse ? skipLength - 1 - skipPosition : skipPosition;
-    const float replayed = cs.skipLine[(skipStart - (uint32_t) skipLength + (uint32_t) p) & mask];
+    const float replayed = cs.skipLine[(skipStart - (uint32_t)skipLength + (uint32_t)p) & mask];
     return x + (replayed * skipGain - x) * skipFade;
 }

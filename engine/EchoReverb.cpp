@@ -12,7 +12,10 @@ constexpr float minimumEchoDelay = 32.0f;
 // Keeps the interpolated read clear of the write position.
 constexpr size_t echoReadMargin = 8;
 
-inline bool isAudible(float control) noexcept { return control > 0.001f; }
+inline bool isAudible(float control) noexcept
+{
+    return control > 0.001f;
+}
 } // namespace
 
 void VekAudioProcessor::echoBlockSetup() noexcept
@@ -21,14 +24,14 @@ void VekAudioProcessor::echoBlockSetup() noexcept
     const float seconds = mapping::delaySyncSeconds(division, hostBpm);
 
     const size_t lineLength = channels[0].echoLine.size();
-    const float longest = (float) (lineLength > echoReadMargin ? lineLength - echoReadMargin : 0);
-    const float target = (float) (sampleRate * (double) seconds);
-    echoTarget = target < minimumEchoDelay ? minimumEchoDelay
-                                           : std::min(target, std::max(longest, minimumEchoDelay));
+    const float longest = (float)(lineLength > echoReadMargin ? lineLength - echoReadMargin : 0);
+    const float target = (float)(sampleRate * (double)seconds);
+    echoTarget =
+        target < minimumEchoDelay ? minimumEchoDelay : std::min(target, std::max(longest, minimumEchoDelay));
 
     if (echoDelay <= 0.0f)
         echoDelay = echoTarget;
-    echoDelayMs.store((float) ((double) echoDelay * 1000.0 / sampleRate), std::memory_order_relaxed);
+    echoDelayMs.store((float)((double)echoDelay * 1000.0 / sampleRate), std::memory_order_relaxed);
 }
 
 void VekAudioProcessor::echoSampleStep() noexcept
@@ -40,16 +43,16 @@ void VekAudioProcessor::echoSampleStep() noexcept
 float VekAudioProcessor::echoChannel(ChannelState& cs, int ch, float y) noexcept
 {
     auto& line = cs.echoLine;
-    const int mask = (int) line.size() - 1;
+    const int mask = (int)line.size() - 1;
 
     // Double precision: near the end of a long line a float position keeps
     // only a few bits of the fraction.
-    const double readPos = (double) cs.echoWriteIndex - (double) echoDelay;
+    const double readPos = (double)cs.echoWriteIndex - (double)echoDelay;
     const double whole = std::floor(readPos);
-    const int i = (int) whole;
-    const float frac = (float) (readPos - whole);
-    const float a = line[(size_t) (i & mask)];
-    const float b = line[(size_t) ((i + 1) & mask)];
+    const int i = (int)whole;
+    const float frac = (float)(readPos - whole);
+    const float a = line[(size_t)(i & mask)];
+    const float b = line[(size_t)((i + 1) & mask)];
     const float tap = a + (b - a) * frac;
 
     cs.echoTapState += (tap - cs.echoTapState) * echoDamping;
@@ -63,7 +66,7 @@ float VekAudioProcessor::echoChannel(ChannelState& cs, int ch, float y) noexcept
         fed += (other - cs.echoTapState) * ctl[sDlypp];
     }
 
-    line[(size_t) cs.echoWriteIndex] = fed * echoFeedback + y;
+    line[(size_t)cs.echoWriteIndex] = fed * echoFeedback + y;
     cs.echoWriteIndex = (cs.echoWriteIndex + 1) & mask;
 
     const float echo = ctl[sEcho];
@@ -84,16 +87,16 @@ float VekAudioProcessor::combReverbChannel(ChannelState& cs, float y) noexcept
     {
         auto& line = cs.combLines[j];
         int& index = cs.combIndex[j];
-        const float c = line[(size_t) index];
+        const float c = line[(size_t)index];
         cs.combDamp[j] += (c - cs.combDamp[j]) * combDamping;
-        line[(size_t) index] = cs.combDamp[j] * combFeedback + y;
+        line[(size_t)index] = cs.combDamp[j] * combFeedback + y;
         if (++index >= combLength[j])
             index = 0;
         sum += c;
     }
     const float s = sum / 3.0f;
 
-    float& stored = cs.allpassLine[(size_t) cs.allpassIndex];
+    float& stored = cs.allpassLine[(size_t)cs.allpassIndex];
     const float a = stored - allpassGain * s;
     stored = allpassGain * a + s;
     if (++cs.allpassIndex >= allpassLength)

@@ -9,7 +9,9 @@ constexpr float spectralWeight = 0.45f;
 
 enum BandRouting : int
 {
-    routeStereo = 0, routeLeft = 1, routeRight = 2
+    routeStereo = 0,
+    routeLeft = 1,
+    routeRight = 2
 };
 } // namespace
 
@@ -38,17 +40,17 @@ void VekAudioProcessor::equaliserBlockSetup() noexcept
         const float x = raw(param::bandIndex(b, param::bandFreq));
         const float hz = mapping::limitBandFrequency(mapping::bandFrequencyHz(x), sampleRate);
         const float q = mapping::bandQ(raw(param::bandIndex(b, param::bandQ)));
-        const double w = juce::MathConstants<double>::twoPi * (double) hz / sampleRate;
-        const double alpha = std::sin(w) / (2.0 * (double) q);
+        const double w = juce::MathConstants<double>::twoPi * (double)hz / sampleRate;
+        const double alpha = std::sin(w) / (2.0 * (double)q);
         const double c = std::cos(w);
 
         if (bandSpectral[b])
         {
             const float share = bandLevel[b] / (bandLevel[b] + spectralHalfLevel);
             bandGain[b] += (share * gainDb - bandGain[b]) * spectralWeight;
-            bandSideB0[b] = (float) (alpha / (1.0 + alpha));
-            bandSideA1[b] = (float) (-2.0 * c / (1.0 + alpha));
-            bandSideA2[b] = (float) ((1.0 - alpha) / (1.0 + alpha));
+            bandSideB0[b] = (float)(alpha / (1.0 + alpha));
+            bandSideA1[b] = (float)(-2.0 * c / (1.0 + alpha));
+            bandSideA2[b] = (float)((1.0 - alpha) / (1.0 + alpha));
         }
         else
         {
@@ -56,43 +58,43 @@ void VekAudioProcessor::equaliserBlockSetup() noexcept
         }
         liveBandGainDb[b].store(bandGain[b], std::memory_order_relaxed);
 
-        const double A = std::pow(10.0, (double) bandGain[b] / 40.0);
+        const double A = std::pow(10.0, (double)bandGain[b] / 40.0);
         double a0 = 1.0, b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
         switch (type)
         {
-            case mapping::bell:
-                a0 = 1.0 + alpha / A;
-                b0 = 1.0 + alpha * A;
-                b1 = a1 = -2.0 * c;
-                b2 = 1.0 - alpha * A;
-                a2 = 1.0 - alpha / A;
-                break;
-            case mapping::lowShelf:
-            case mapping::highShelf:
-            {
-                const double s = type == mapping::lowShelf ? 1.0 : -1.0;
-                const double r = 2.0 * std::sqrt(A) * alpha;
-                a0 = (A + 1.0) + s * (A - 1.0) * c + r;
-                b0 = A * ((A + 1.0) - s * (A - 1.0) * c + r);
-                b1 = 2.0 * A * (s * (A - 1.0) - (A + 1.0) * c);
-                b2 = A * ((A + 1.0) - s * (A - 1.0) * c - r);
-                a1 = -2.0 * (s * (A - 1.0) + (A + 1.0) * c);
-                a2 = (A + 1.0) + s * (A - 1.0) * c - r;
-                break;
-            }
-            case mapping::notch:
-            default:
-                a0 = 1.0 + alpha;
-                b0 = b2 = 1.0;
-                b1 = a1 = -2.0 * c;
-                a2 = 1.0 - alpha;
-                break;
+        case mapping::bell:
+            a0 = 1.0 + alpha / A;
+            b0 = 1.0 + alpha * A;
+            b1 = a1 = -2.0 * c;
+            b2 = 1.0 - alpha * A;
+            a2 = 1.0 - alpha / A;
+            break;
+        case mapping::lowShelf:
+        case mapping::highShelf:
+        {
+            const double s = type == mapping::lowShelf ? 1.0 : -1.0;
+            const double r = 2.0 * std::sqrt(A) * alpha;
+            a0 = (A + 1.0) + s * (A - 1.0) * c + r;
+            b0 = A * ((A + 1.0) - s * (A - 1.0) * c + r);
+            b1 = 2.0 * A * (s * (A - 1.0) - (A + 1.0) * c);
+            b2 = A * ((A + 1.0) - s * (A - 1.0) * c - r);
+            a1 = -2.0 * (s * (A - 1.0) + (A + 1.0) * c);
+            a2 = (A + 1.0) + s * (A - 1.0) * c - r;
+            break;
         }
-        bandB0[b] = (float) (b0 / a0);
-        bandB1[b] = (float) (b1 / a0);
-        bandB2[b] = (float) (b2 / a0);
-        bandA1[b] = (float) (a1 / a0);
-        bandA2[b] = (float) (a2 / a0);
+        case mapping::notch:
+        default:
+            a0 = 1.0 + alpha;
+            b0 = b2 = 1.0;
+            b1 = a1 = -2.0 * c;
+            a2 = 1.0 - alpha;
+            break;
+        }
+        bandB0[b] = (float)(b0 / a0);
+        bandB1[b] = (float)(b1 / a0);
+        bandB2[b] = (float)(b2 / a0);
+        bandA1[b] = (float)(a1 / a0);
+        bandA2[b] = (float)(a2 / a0);
     }
 }
 
@@ -116,7 +118,8 @@ void VekAudioProcessor::equaliserSample(float& left, float& right) noexcept
         bandLevel[b] += (level - bandLevel[b]) * (level > bandLevel[b] ? envAttack : envRelease);
     }
 
-    const auto runBands = [this](ChannelState& cs, float x, int skipRoute) noexcept {
+    const auto runBands = [this](ChannelState& cs, float x, int skipRoute) noexcept
+    {
         for (int b = 0; b < param::numBands; ++b)
         {
             if (!bandActive[b] || bandChannel[b] == skipRoute)

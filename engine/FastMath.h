@@ -28,6 +28,8 @@ inline float fastSinPi(float x) noexcept
     const float h = x <= 0.5f ? x : 1.0f - x;
     const float t = 3.14159265358979f * h;
     const float t2 = t * t;
-    return t * (1.0f + t2 * (-1.0f / 6.0f + t2 * (1.0f / 120.0f + t2 * (-1.0f / 5040.0f
-                + t2 * (1.0f / 362880.0f + t2 * (-1.0f / 39916800.0f))))));
+    return t * (1.0f +
+                t2 * (-1.0f / 6.0f +
+                      t2 * (1.0f / 120.0f +
+                            t2 * (-1.0f / 5040.0f + t2 * (1.0f / 362880.0f + t2 * (-1.0f / 39916800.0f))))));
 }

@@ -14,17 +14,17 @@ void VekAudioProcessor::startListening()
 {
     if (captureLeft.empty())
         return;
-    if (matchState.load() != (int) MatchState::idle)
+    if (matchState.load() != (int)MatchState::idle)
         return;
     listenGeneration.fetch_add(1);
     matchProgress.exchange(0.0f);
-    matchState.exchange((int) MatchState::listening);
+    matchState.exchange((int)MatchState::listening);
 }
 
 void VekAudioProcessor::cancelListening()
 {
-    int expected = (int) MatchState::listening;
-    if (matchState.compare_exchange_strong(expected, (int) MatchState::idle))
+    int expected = (int)MatchState::listening;
+    if (matchState.compare_exchange_strong(expected, (int)MatchState::idle))
         matchProgress.exchange(0.0f);
 }
 
@@ -66,18 +66,18 @@ void VekAudioProcessor::setUpCapture()
                     if (!(toNextBar < beatsPerBar))
                         toNextBar = 0.0;
                     const double samples = 60.0 / *bpm * toNextBar * sampleRate;
-                    captureSyncCountdown = (int) std::clamp<long>(std::lround(samples), 0L, (long) INT32_MAX);
+                    captureSyncCountdown = (int)std::clamp<long>(std::lround(samples), 0L, (long)INT32_MAX);
                 }
             }
         }
     }
 
-    captureBpm = (float) bpmCandidate;
-    const int capacity = (int) captureLeft.size();
-    const int bar = (int) (sampleRate * barSeconds);
-    const int halfSecond = (int) (0.5 * sampleRate);
+    captureBpm = (float)bpmCandidate;
+    const int capacity = (int)captureLeft.size();
+    const int bar = (int)(sampleRate * barSeconds);
+    const int halfSecond = (int)(0.5 * sampleRate);
     barSamples = bar < halfSecond ? halfSecond : std::min(bar, capacity / 4);
-    captureTarget = (int) std::min<int64_t>(4 * (int64_t) barSamples, capacity);
+    captureTarget = (int)std::min<int64_t>(4 * (int64_t)barSamples, capacity);
     captureHopCount = 0;
     captureHopSum = 0.0f;
 }
@@ -96,8 +96,8 @@ void VekAudioProcessor::captureInput(const float* left, const float* right, int 
     if (captureTarget <= 0)
         return;
 
-    const int tenSeconds = (int) (10.0 * sampleRate);
-    const int envelopeSize = (int) captureEnvelope.size();
+    const int tenSeconds = (int)(10.0 * sampleRate);
+    const int envelopeSize = (int)captureEnvelope.size();
     bool loopFound = false;
 
     for (int i = 0; i < numSamples && capturedSamples < captureTarget; ++i)
@@ -116,9 +116,9 @@ void VekAudioProcessor::captureInput(const float* left, const float* right, int 
             ++captureWaited;
             if (captureSyncCountdown < 0)
             {
-                const bool start = (captureQuietSeen && captureLevel > resumedLevel)
-                                   || (!captureQuietSeen && captureWaited >= barSamples)
-                                   || captureWaited >= tenSeconds;
+                const bool start = (captureQuietSeen && captureLevel > resumedLevel) ||
+                                   (!captureQuietSeen && captureWaited >= barSamples) ||
+                                   captureWaited >= tenSeconds;
                 if (!start)
                     continue;
             }
@@ -137,15 +137,15 @@ void VekAudioProcessor::captureInput(const float* left, const float* right, int 
             }
         }
 
-        captureLeft[(size_t) capturedSamples] = l;
-        captureRight[(size_t) capturedSamples] = r;
+        captureLeft[(size_t)capturedSamples] = l;
+        captureRight[(size_t)capturedSamples] = r;
         ++capturedSamples;
         captureHopSum += m;
         if (++captureHopCount >= captureHop)
         {
             const int k = capturedSamples / captureHop;
             if (k != 0 && k <= envelopeSize)
-                captureEnvelope[(size_t) k - 1] = captureHopSum / (float) captureHopCount;
+                captureEnvelope[(size_t)k - 1] = captureHopSum / (float)captureHopCount;
             captureHopCount = 0;
             captureHopSum = 0.0f;
         }
@@ -159,8 +159,8 @@ void VekAudioProcessor::captureInput(const float* left, const float* right, int 
                 double ab = 0.0, aa = 0.0, bb = 0.0;
                 for (int j = 0; j < b; ++j)
                 {
-                    const double a = captureEnvelope[(size_t) (k - 2 * b + j)];
-                    const double c = captureEnvelope[(size_t) (k - b + j)];
+                    const double a = captureEnvelope[(size_t)(k - 2 * b + j)];
+                    const double c = captureEnvelope[(size_t)(k - b + j)];
                     ab += a * c;
                     aa += a * a;
                     bb += c * c;
@@ -176,12 +176,12 @@ void VekAudioProcessor::captureInput(const float* left, const float* right, int 
 
     // Only from listening, and only for the listen this block recorded: a
     // cancel (or cancel and restart) during the block must win.
-    if (listenGeneration.load() != generation || matchState.load() != (int) MatchState::listening)
+    if (listenGeneration.load() != generation || matchState.load() != (int)MatchState::listening)
         return;
-    matchProgress.store((float) capturedSamples / (float) captureTarget);
+    matchProgress.store((float)capturedSamples / (float)captureTarget);
     if (loopFound || capturedSamples >= captureTarget)
     {
-        int expected = (int) MatchState::listening;
-        matchState.compare_exchange_strong(expected, (int) MatchState::captured);
+        int expected = (int)MatchState::listening;
+        matchState.compare_exchange_strong(expected, (int)MatchState::captured);
     }
 }

@@ -11,7 +11,7 @@ constexpr float linearDriveGain = 1.0e-3f;
 
 void VekAudioProcessor::lowCutDriveCrushBlockSetup() noexcept
 {
-    const float sr = (float) sampleRate;
+    const float sr = (float)sampleRate;
     envAttack = 1.0f - std::exp(-1.0f / (0.004f * sr));
     envRelease = 1.0f - std::exp(-1.0f / (0.15f * sr));
     // Forces the low-cut coefficient to be recomputed on the block's first sample.
@@ -25,8 +25,8 @@ void VekAudioProcessor::lowCutDriveCrushSampleStep(int sampleIndex) noexcept
     const float locut = ctl[sLocut];
     if ((sampleIndex & 7) == 0 && locut != lowCutCoeffLocut)
     {
-        const double fc = (double) mapping::lowCutHz(locut);
-        const float g = (float) std::tan(juce::MathConstants<double>::pi * fc / sampleRate);
+        const double fc = (double)mapping::lowCutHz(locut);
+        const float g = (float)std::tan(juce::MathConstants<double>::pi * fc / sampleRate);
         lowCutCoeff = g / (1.0f + g);
         lowCutCoeffLocut = locut;
     }
@@ -60,7 +60,7 @@ float VekAudioProcessor::crushChannel(ChannelState& cs, float y) noexcept
     if (c <= 0.001f)
         return y;
 
-    if (++cs.crushCounter >= 1 + (int) (28.0f * c * c))
+    if (++cs.crushCounter >= 1 + (int)(28.0f * c * c))
     {
         cs.crushCounter = 0;
         if (c != crushScaleAmount)

@@ -3,7 +3,7 @@
 namespace
 {
 // Damping 1 / Q of the five sections; together a ten-pole low-pass.
-constexpr float sectionDamping[5] { 1.9607843f, 1.7857143f, 1.4084507f, 0.9090909f, 0.625f };
+constexpr float sectionDamping[5]{1.9607843f, 1.7857143f, 1.4084507f, 0.9090909f, 0.625f};
 
 constexpr double twoPi = juce::MathConstants<double>::twoPi;
 constexpr double sweepRadiansPerSecond = 0.3455752; // 0.055 Hz
@@ -34,7 +34,7 @@ void VekAudioProcessor::lowpassNoiseSampleStep(int sampleIndex) noexcept
                 spuNoiseCounter = 0;
                 const uint32_t bit = (spuNoiseRegister ^ (spuNoiseRegister >> 1)) & 1u;
                 spuNoiseRegister = (spuNoiseRegister >> 1) | (bit << 14);
-                spuNoiseValue = ((float) (spuNoiseRegister & 0x7FFFu) / 16384.0f - 1.0f) * 0.1f;
+                spuNoiseValue = ((float)(spuNoiseRegister & 0x7FFFu) / 16384.0f - 1.0f) * 0.1f;
             }
             spuNoiseSmoothed += (spuNoiseValue - spuNoiseSmoothed) * 0.45f;
             noiseSample = spuNoiseSmoothed;
@@ -43,14 +43,14 @@ void VekAudioProcessor::lowpassNoiseSampleStep(int sampleIndex) noexcept
         {
             // The loop covers the first N - 1 samples; the last one only
             // partners the interpolation.
-            const double loopLength = (double) (noiseRecording.numSamples - 1);
+            const double loopLength = (double)(noiseRecording.numSamples - 1);
             noiseBedPosition += recordingRate / sampleRate;
             if (noiseBedPosition >= loopLength)
                 noiseBedPosition = std::fmod(noiseBedPosition, loopLength);
-            const int i = (int) noiseBedPosition;
+            const int i = (int)noiseBedPosition;
             const float s0 = noisebeds::sampleAt(noiseRecording, i);
             const float s1 = noisebeds::sampleAt(noiseRecording, i + 1);
-            noiseSample = s0 + (s1 - s0) * (float) (noiseBedPosition - (double) i);
+            noiseSample = s0 + (s1 - s0) * (float)(noiseBedPosition - (double)i);
         }
     }
 
@@ -59,7 +59,7 @@ void VekAudioProcessor::lowpassNoiseSampleStep(int sampleIndex) noexcept
 
     svfRefreshDue = (sampleIndex & 7) == 0;
     if (svfRefreshDue)
-        filterCutoffSwept = mapping::filterHz(filter) * (1.0f + 0.09f * (float) std::sin(filterSweepPhase));
+        filterCutoffSwept = mapping::filterHz(filter) * (1.0f + 0.09f * (float)std::sin(filterSweepPhase));
 }
 
 float VekAudioProcessor::lowpassChannel(ChannelState& cs, int ch, float y) noexcept
@@ -69,8 +69,8 @@ float VekAudioProcessor::lowpassChannel(ChannelState& cs, int ch, float y) noexc
         // The envelope of this sample opens the cutoff; the limits keep the
         // sections stable at any rate.
         float fc = filterCutoffSwept + 450.0f * cs.envelope;
-        fc = fc < 40.0f ? 40.0f : std::min(fc, 0.45f * (float) sampleRate);
-        const float g = (float) std::tan(juce::MathConstants<double>::pi * (double) fc / sampleRate);
+        fc = fc < 40.0f ? 40.0f : std::min(fc, 0.45f * (float)sampleRate);
+        const float g = (float)std::tan(juce::MathConstants<double>::pi * (double)fc / sampleRate);
         for (int j = 0; j < 5; ++j)
         {
             const float a1 = 1.0f / (1.0f + g * (g + sectionDamping[j]));

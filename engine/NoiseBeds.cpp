@@ -10,19 +10,20 @@ extern "C" KORVALEN_NOISEBED_SYMBOL const uint32_t korvalen_noisebed_standard_by
 extern "C" KORVALEN_NOISEBED_SYMBOL const uint32_t korvalen_noisebed_radio_bytes;
 extern "C" KORVALEN_NOISEBED_SYMBOL const uint32_t korvalen_noisebed_lamp_bytes;
 
-namespace noisebeds {
+namespace noisebeds
+{
 
 Recording get(int noiseType) noexcept
 {
     switch (noiseType)
     {
     case 1:
-        return { korvalen_noisebed_radio, (int) (korvalen_noisebed_radio_bytes / 2) };
+        return {korvalen_noisebed_radio, (int)(korvalen_noisebed_radio_bytes / 2)};
     case 2:
-        return { korvalen_noisebed_lamp, (int) (korvalen_noisebed_lamp_bytes / 2) };
+        return {korvalen_noisebed_lamp, (int)(korvalen_noisebed_lamp_bytes / 2)};
     default:
-        return { korvalen_noisebed_standard, (int) (korvalen_noisebed_standard_bytes / 2) };
+        return {korvalen_noisebed_standard, (int)(korvalen_noisebed_standard_bytes / 2)};
     }
 }
 
-}
+} // namespace noisebeds

@@ -9,13 +9,13 @@ std::vector<Definition> buildTable()
     std::vector<Definition> t;
     t.reserve(count);
     auto unit = [&t](const char* id, const char* name, float def) {
-        t.push_back({ id, name, Kind::unit, def, {} });
+        t.push_back({id, name, Kind::unit, def, {}});
     };
     auto choice = [&t](const char* id, const char* name, juce::StringArray texts) {
-        t.push_back({ id, name, Kind::choice, 0.0f, std::move(texts) });
+        t.push_back({id, name, Kind::choice, 0.0f, std::move(texts)});
     };
     auto toggle = [&t](const char* id, const char* name, bool def) {
-        t.push_back({ id, name, Kind::toggle, def ? 1.0f : 0.0f, {} });
+        t.push_back({id, name, Kind::toggle, def ? 1.0f : 0.0f, {}});
     };
 
     unit("amount", "Depth", 0.5f);
@@ -35,9 +35,9 @@ std::vector<Definition> buildTable()
     unit("imager", "Imager", 0.0f);
     unit("imgxov", "Imager Xover", 0.35f);
     unit("dlypp", "Ping-Pong", 0.0f);
-    choice("dlydiv", "Delay Sync", { "FREE", "1/16", "1/8", "1/8D", "1/4", "1/2" });
+    choice("dlydiv", "Delay Sync", {"FREE", "1/16", "1/8", "1/8D", "1/4", "1/2"});
     unit("adpcm", "Memcard", 0.0f);
-    choice("srate", "Asset Rate", { "OFF", "32K", "24K", "22K" });
+    choice("srate", "Asset Rate", {"OFF", "32K", "24K", "22K"});
     unit("hall", "Console Hall", 0.0f);
     unit("tvset", "TV Set", 0.0f);
     unit("skip", "Disc Skip", 0.0f);
@@ -48,25 +48,26 @@ std::vector<Definition> buildTable()
     {
         const juce::String id = "eq" + juce::String(n);
         const juce::String name = "EQ " + juce::String(n);
-        t.push_back({ id + "f", name + " Freq", Kind::unit, float(n - 1) * 0.11f + 0.1f, {} });
-        t.push_back({ id + "g", name + " Gain", Kind::gainDb, 0.0f, {} });
-        t.push_back({ id + "q", name + " Q", Kind::unit, 0.45f, {} });
-        t.push_back({ id + "on", name + " On", Kind::toggle, 0.0f, {} });
-        t.push_back({ id + "dyn", name + " Spectral", Kind::toggle, 0.0f, {} });
-        t.push_back({ id + "t", name + " Type", Kind::choice, 0.0f, { "BELL", "LO SHELF", "HI SHELF", "NOTCH" } });
-        t.push_back({ id + "ch", name + " Channel", Kind::choice, 0.0f, { "STEREO", "LEFT", "RIGHT" } });
+        t.push_back({id + "f", name + " Freq", Kind::unit, float(n - 1) * 0.11f + 0.1f, {}});
+        t.push_back({id + "g", name + " Gain", Kind::gainDb, 0.0f, {}});
+        t.push_back({id + "q", name + " Q", Kind::unit, 0.45f, {}});
+        t.push_back({id + "on", name + " On", Kind::toggle, 0.0f, {}});
+        t.push_back({id + "dyn", name + " Spectral", Kind::toggle, 0.0f, {}});
+        t.push_back(
+            {id + "t", name + " Type", Kind::choice, 0.0f, {"BELL", "LO SHELF", "HI SHELF", "NOTCH"}});
+        t.push_back({id + "ch", name + " Channel", Kind::choice, 0.0f, {"STEREO", "LEFT", "RIGHT"}});
     }
 
     toggle("power", "Power", true);
     toggle("stereo", "Stereo", true);
-    choice("aux", "AUX Out", { "OFF", "PHONES", "ROOM" });
+    choice("aux", "AUX Out", {"OFF", "PHONES", "ROOM"});
 
     juce::StringArray slots;
     for (int i = 1; i <= numCharacters; ++i)
         slots.add("SLOT " + juce::String(i));
     choice("city", "Character", slots);
 
-    jassert((int) t.size() == count);
+    jassert((int)t.size() == count);
     return t;
 }
 } // namespace
@@ -79,12 +80,12 @@ const std::vector<Definition>& table()
 
 const juce::String& idOf(int index)
 {
-    return table()[(size_t) index].id;
+    return table()[(size_t)index].id;
 }
 
 float defaultOf(int index)
 {
-    return table()[(size_t) index].defaultValue;
+    return table()[(size_t)index].defaultValue;
 }
 } // namespace param
 
@@ -93,7 +94,7 @@ namespace
 std::unique_ptr<juce::AudioParameterFloat> makeFloat(const juce::String& id, const juce::String& name,
                                                      juce::NormalisableRange<float> range, float def)
 {
-    return std::make_unique<juce::AudioParameterFloat>(juce::ParameterID { id, 1 }, name, range, def);
+    return std::make_unique<juce::AudioParameterFloat>(juce::ParameterID{id, 1}, name, range, def);
 }
 } // namespace
 
@@ -118,12 +119,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout createKorvalenParameterLayou
                                  p.defaultValue));
             break;
         case param::Kind::toggle:
-            layout.add(std::make_unique<juce::AudioParameterBool>(juce::ParameterID { p.id, 1 }, p.name,
+            layout.add(std::make_unique<juce::AudioParameterBool>(juce::ParameterID{p.id, 1}, p.name,
                                                                   p.defaultValue > 0.5f));
             break;
         case param::Kind::choice:
-            layout.add(std::make_unique<juce::AudioParameterChoice>(juce::ParameterID { p.id, 1 }, p.name,
-                                                                    p.choices, (int) p.defaultValue));
+            layout.add(std::make_unique<juce::AudioParameterChoice>(juce::ParameterID{p.id, 1}, p.name,
+                                                                    p.choices, (int)p.defaultValue));
             break;
         }
     }

@@ -8,8 +8,31 @@ namespace param
 {
 enum Index : int
 {
-    amount, rate, crush, filter, noise, mix, locut, drive, wear, pitch, reverse, echo, verb, width,
-    imager, imgxov, dlypp, dlydiv, adpcm, srate, hall, tvset, skip, slam, nspu,
+    amount,
+    rate,
+    crush,
+    filter,
+    noise,
+    mix,
+    locut,
+    drive,
+    wear,
+    pitch,
+    reverse,
+    echo,
+    verb,
+    width,
+    imager,
+    imgxov,
+    dlypp,
+    dlydiv,
+    adpcm,
+    srate,
+    hall,
+    tvset,
+    skip,
+    slam,
+    nspu,
     firstBand, // band n (0-based b) parameter k lives at firstBand + 7 * b + k
     power = firstBand + 56,
     stereo,
@@ -20,7 +43,14 @@ enum Index : int
 
 enum BandField : int
 {
-    bandFreq, bandGain, bandQ, bandOn, bandDyn, bandType, bandChannel, fieldsPerBand
+    bandFreq,
+    bandGain,
+    bandQ,
+    bandOn,
+    bandDyn,
+    bandType,
+    bandChannel,
+    fieldsPerBand
 };
 
 constexpr int numBands = 8;
@@ -33,7 +63,10 @@ constexpr int bandIndex(int band, BandField field) noexcept
 
 enum class Kind
 {
-    unit, gainDb, toggle, choice
+    unit,
+    gainDb,
+    toggle,
+    choice
 };
 
 struct Definition

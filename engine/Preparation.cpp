@@ -10,7 +10,7 @@ struct Biquad
 // Cookbook designs in double precision, stored normalised by a0.
 Biquad normalise(double b0, double b1, double b2, double a0, double a1, double a2)
 {
-    return { (float) (b0 / a0), (float) (b1 / a0), (float) (b2 / a0), (float) (a1 / a0), (float) (a2 / a0) };
+    return {(float)(b0 / a0), (float)(b1 / a0), (float)(b2 / a0), (float)(a1 / a0), (float)(a2 / a0)};
 }
 
 Biquad designHighPass(double f, double q, double sr)
@@ -32,7 +32,8 @@ Biquad designPeak(double f, double q, double gainDb, double sr)
     const double a = std::pow(10.0, gainDb / 40.0);
     const double w0 = juce::MathConstants<double>::twoPi * f / sr;
     const double cs = std::cos(w0), alpha = std::sin(w0) / (2.0 * q);
-    return normalise(1.0 + alpha * a, -2.0 * cs, 1.0 - alpha * a, 1.0 + alpha / a, -2.0 * cs, 1.0 - alpha / a);
+    return normalise(1.0 + alpha * a, -2.0 * cs, 1.0 - alpha * a, 1.0 + alpha / a, -2.0 * cs,
+                     1.0 - alpha / a);
 }
 
 void resizeZeroed(std::vector<float>& line, size_t length)
@@ -43,7 +44,7 @@ void resizeZeroed(std::vector<float>& line, size_t length)
 // Hall lengths are odd so that the tanks' echoes do not line up.
 int hallLength(double seconds, double halfRate)
 {
-    return std::max(16, (int) (seconds * halfRate) | 1);
+    return std::max(16, (int)(seconds * halfRate) | 1);
 }
 } // namespace
 
@@ -55,11 +56,11 @@ void VekAudioProcessor::prepareToPlay(double newSampleRate, int maximumExpectedS
 
     sampleRate = sr;
 
-    const size_t capacity = std::max<size_t>((size_t) (16.0 * sr), 1);
+    const size_t capacity = std::max<size_t>((size_t)(16.0 * sr), 1);
     captureLeft.assign(capacity, 0.0f);
     captureRight.assign(capacity, 0.0f);
 
-    matchState.exchange((int) MatchState::idle);
+    matchState.exchange((int)MatchState::idle);
     matchProgress.exchange(0.0f);
     captureTarget = 0;
     barSamples = 0;
@@ -67,23 +68,23 @@ void VekAudioProcessor::prepareToPlay(double newSampleRate, int maximumExpectedS
 
     dryBuffer.setSize(2, std::max(64, maxBlock), false, false, false);
 
-    captureHop = std::max(16, (int) (0.01 * sr));
-    captureEnvelope.assign(capacity / (size_t) captureHop + 8, 0.0f);
+    captureHop = std::max(16, (int)(0.01 * sr));
+    captureEnvelope.assign(capacity / (size_t)captureHop + 8, 0.0f);
     captureHopCount = 0;
     captureHopSum = 0.0f;
 
-    const size_t tapeLength = nextPowerOfTwo((size_t) (0.08 * sr));
-    const size_t pitchLength = nextPowerOfTwo((size_t) (0.75 * sr));
-    const size_t echoLength = nextPowerOfTwo((size_t) (2.3 * sr));
-    const size_t skipLength_ = nextPowerOfTwo((size_t) (0.6 * sr));
+    const size_t tapeLength = nextPowerOfTwo((size_t)(0.08 * sr));
+    const size_t pitchLength = nextPowerOfTwo((size_t)(0.75 * sr));
+    const size_t echoLength = nextPowerOfTwo((size_t)(2.3 * sr));
+    const size_t skipLength_ = nextPowerOfTwo((size_t)(0.6 * sr));
 
-    echoDelay = echoTarget = (float) (int) (0.34 * sr);
+    echoDelay = echoTarget = (float)(int)(0.34 * sr);
     sideLow = 0.0f;
 
-    allpassLength = std::max(16, (int) (0.0126 * sr));
-    combLength[0] = std::max(1, (int) (0.0253 * sr));
-    combLength[1] = std::max(1, (int) (0.0269 * sr));
-    combLength[2] = std::max(1, (int) (0.029 * sr));
+    allpassLength = std::max(16, (int)(0.0126 * sr));
+    combLength[0] = std::max(1, (int)(0.0253 * sr));
+    combLength[1] = std::max(1, (int)(0.0269 * sr));
+    combLength[2] = std::max(1, (int)(0.029 * sr));
 
     for (auto& cs : channels)
     {
@@ -92,8 +93,8 @@ void VekAudioProcessor::prepareToPlay(double newSampleRate, int maximumExpectedS
         resizeZeroed(cs.pitchLine, pitchLength);
         resizeZeroed(cs.echoLine, echoLength);
         for (int k = 0; k < 3; ++k)
-            resizeZeroed(cs.combLines[k], (size_t) combLength[k] + 64);
-        resizeZeroed(cs.allpassLine, (size_t) allpassLength + 32);
+            resizeZeroed(cs.combLines[k], (size_t)combLength[k] + 64);
+        resizeZeroed(cs.allpassLine, (size_t)allpassLength + 32);
         resizeZeroed(cs.skipLine, skipLength_);
     }
 
@@ -112,22 +113,22 @@ void VekAudioProcessor::prepareToPlay(double newSampleRate, int maximumExpectedS
     hallLine4Length = hallLength(0.0691, h);
     hallAllpass1Length = hallLength(0.015, h);
     hallAllpass2Length = hallLength(0.0199, h);
-    hallPreDelayLength = std::max(8, (int) (0.03 * h));
-    resizeZeroed(hallLine1, (size_t) hallLine1Length + 8);
-    resizeZeroed(hallLine2, (size_t) hallLine2Length + 8);
-    resizeZeroed(hallLine3, (size_t) hallLine3Length + 8);
-    resizeZeroed(hallLine4, (size_t) hallLine4Length + 8);
-    resizeZeroed(hallAllpass1, (size_t) hallAllpass1Length + 8);
-    resizeZeroed(hallAllpass2, (size_t) hallAllpass2Length + 8);
-    resizeZeroed(hallPreDelay, (size_t) hallPreDelayLength + 4);
+    hallPreDelayLength = std::max(8, (int)(0.03 * h));
+    resizeZeroed(hallLine1, (size_t)hallLine1Length + 8);
+    resizeZeroed(hallLine2, (size_t)hallLine2Length + 8);
+    resizeZeroed(hallLine3, (size_t)hallLine3Length + 8);
+    resizeZeroed(hallLine4, (size_t)hallLine4Length + 8);
+    resizeZeroed(hallAllpass1, (size_t)hallAllpass1Length + 8);
+    resizeZeroed(hallAllpass2, (size_t)hallAllpass2Length + 8);
+    resizeZeroed(hallPreDelay, (size_t)hallPreDelayLength + 4);
     hallLine1Index = hallLine2Index = hallLine3Index = hallLine4Index = 0;
     hallAllpass1Index = hallAllpass2Index = hallPreDelayIndex = 0;
     hallInput = hallDampL = hallDampR = hallOutL = hallOutR = 0.0f;
     hallPrevL = hallPrevR = hallAccL = hallAccR = hallLowL = hallLowR = 0.0f;
     hallToggle = 0;
 
-    const Biquad tv[4] { designHighPass(110.0, 0.8, sr), designPeak(240.0, 1.1, 4.0, sr),
-                         designPeak(2800.0, 1.3, 3.5, sr), designLowPass(7200.0, 0.75, sr) };
+    const Biquad tv[4]{designHighPass(110.0, 0.8, sr), designPeak(240.0, 1.1, 4.0, sr),
+                       designPeak(2800.0, 1.3, 3.5, sr), designLowPass(7200.0, 0.75, sr)};
     for (int k = 0; k < 4; ++k)
     {
         tvB0[k] = tv[k].b0;
@@ -157,7 +158,7 @@ void VekAudioProcessor::prepareToPlay(double newSampleRate, int maximumExpectedS
     dropoutGain = 1.0f;
     dropoutCountdown = dropoutLength = 0;
 
-    resizeZeroed(roomLine, nextPowerOfTwo((size_t) (0.12 * sr)));
+    resizeZeroed(roomLine, nextPowerOfTwo((size_t)(0.12 * sr)));
     roomWritePos = 0;
     roomHighpass = roomLowpass = roomTone1 = roomTone2 = roomLevel = 0.0f;
     roomGain = 1.0f;

@@ -32,11 +32,11 @@ struct PresetRecord
     juce::String name;
     // [0] modulation rate, [1] depth, [2] carried into the preset code only,
     // [3] noise level, [4] crush, [5] drive, [6] drift.
-    float voicing[presetVoicingCount] { 1.0f, 1.0f, 0.35f, 1.0f, 1.0f, 1.15f, 1.0f };
+    float voicing[presetVoicingCount]{1.0f, 1.0f, 0.35f, 1.0f, 1.0f, 1.15f, 1.0f};
     // Normalised values in the order of presetKnobIds.
-    float knobs[presetKnobCount] {};
+    float knobs[presetKnobCount]{};
     int bandCount = 0;
-    PresetBand bands[presetBandCount] {};
+    PresetBand bands[presetBandCount]{};
     int noiseType = static_cast<int>(NoiseBed::standard);
 };
 
@@ -47,8 +47,8 @@ extern const char* const presetKnobIds[presetKnobCount];
 struct PresetSnapshot
 {
     juce::Array<PresetRecord> presets;
-    juce::String title { "KORVALEN" };
-    juce::String channelLabel { "VIDEO 1" };
+    juce::String title{"KORVALEN"};
+    juce::String channelLabel{"VIDEO 1"};
 };
 
 // Holds the character presets and the splash texts. Copies are handed out
@@ -83,7 +83,7 @@ private:
     mutable juce::CriticalSection lock;
     PresetSnapshot content;
     std::function<void()> changeCallback;
-    std::atomic<int> version { 0 };
+    std::atomic<int> version{0};
     // Cleared by the destructor; a change notice posted from another thread
     // checks it before touching the bank.
     std::shared_ptr<std::atomic<bool>> alive;

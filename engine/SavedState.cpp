@@ -12,7 +12,7 @@ constexpr int maximumXmlDepth = 32;
 
 uint32_t readLittleEndian32(const uint8_t* p) noexcept
 {
-    return (uint32_t) p[0] | ((uint32_t) p[1] << 8) | ((uint32_t) p[2] << 16) | ((uint32_t) p[3] << 24);
+    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
 }
 
 // Skips from `from` to just past the first occurrence of `token`.
@@ -35,7 +35,7 @@ bool xmlNestingIsShallow(const void* data, int sizeInBytes)
     const auto* bytes = static_cast<const uint8_t*>(data);
     if (readLittleEndian32(bytes) != binaryXmlMagic)
         return true;
-    const size_t length = std::min<size_t>(readLittleEndian32(bytes + 4), (size_t) sizeInBytes - 8);
+    const size_t length = std::min<size_t>(readLittleEndian32(bytes + 4), (size_t)sizeInBytes - 8);
     const uint8_t* text = bytes + 8;
 
     int depth = 0;
@@ -106,8 +106,8 @@ bool xmlTextIsValidUtf8(const void* data, int sizeInBytes)
     const auto* bytes = static_cast<const uint8_t*>(data);
     if (readLittleEndian32(bytes) != binaryXmlMagic)
         return true;
-    const size_t length = std::min<size_t>(readLittleEndian32(bytes + 4), (size_t) sizeInBytes - 8);
-    return juce::CharPointer_UTF8::isValidString(reinterpret_cast<const char*>(bytes + 8), (int) length);
+    const size_t length = std::min<size_t>(readLittleEndian32(bytes + 4), (size_t)sizeInBytes - 8);
+    return juce::CharPointer_UTF8::isValidString(reinterpret_cast<const char*>(bytes + 8), (int)length);
 }
 
 bool isFiniteNumber(const juce::String& text)
@@ -128,8 +128,8 @@ void VekAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void VekAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0 || !xmlNestingIsShallow(data, sizeInBytes)
-        || !xmlTextIsValidUtf8(data, sizeInBytes))
+    if (data == nullptr || sizeInBytes <= 0 || !xmlNestingIsShallow(data, sizeInBytes) ||
+        !xmlTextIsValidUtf8(data, sizeInBytes))
         return;
 
     const auto xml = getXmlFromBinary(data, sizeInBytes);

@@ -17,8 +17,8 @@ void VekAudioProcessor::tvSetSample(float& left, float& right) noexcept
         return;
 
     const int numCh = numActiveChannels > 1 ? 2 : 1;
-    const float in[2] { left, right };
-    float sat[2] {};
+    const float in[2]{left, right};
+    float sat[2]{};
     const float drive = 1.0f + 1.5f * tv;
     const float norm = 1.0f / (1.0f + 0.55f * tv);
 

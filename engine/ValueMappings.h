@@ -11,32 +11,53 @@ inline int roundChoice(float raw, int count) noexcept
 {
     if (!std::isfinite(raw))
         return 0;
-    return std::clamp((int) std::lroundf(std::clamp(raw, -1.0e6f, 1.0e6f)), 0, count - 1);
+    return std::clamp((int)std::lroundf(std::clamp(raw, -1.0e6f, 1.0e6f)), 0, count - 1);
 }
 
-inline bool isOn(float raw) noexcept { return raw > 0.5f; }
+inline bool isOn(float raw) noexcept
+{
+    return raw > 0.5f;
+}
 
 // Equaliser band frequency: 30 Hz at 0, 18 kHz at 1.
-inline float bandFrequencyHz(float x) noexcept { return 30.0f * std::pow(600.0f, x); }
-inline float bandFrequencyToNormalised(float hz) noexcept { return std::log(hz / 30.0f) / std::log(600.0f); }
+inline float bandFrequencyHz(float x) noexcept
+{
+    return 30.0f * std::pow(600.0f, x);
+}
+inline float bandFrequencyToNormalised(float hz) noexcept
+{
+    return std::log(hz / 30.0f) / std::log(600.0f);
+}
 // The audio thread keeps band filters clear of DC and Nyquist.
 inline float limitBandFrequency(float hz, double sampleRate) noexcept
 {
-    return std::min(std::max(hz, 25.0f), 0.45f * (float) sampleRate);
+    return std::min(std::max(hz, 25.0f), 0.45f * (float)sampleRate);
 }
 
-inline float bandQ(float x) noexcept { return 0.4f * std::pow(15.0f, x); }
+inline float bandQ(float x) noexcept
+{
+    return 0.4f * std::pow(15.0f, x);
+}
 inline float bandQToNormalised(float q) noexcept
 {
     return std::clamp(std::log(q / 0.4f) / std::log(15.0f), 0.0f, 1.0f);
 }
 
-inline float bandGainToNormalised(float db) noexcept { return (db + 12.0f) / 24.0f; }
-inline float bandGainFromNormalised(float v) noexcept { return v * 24.0f - 12.0f; }
+inline float bandGainToNormalised(float db) noexcept
+{
+    return (db + 12.0f) / 24.0f;
+}
+inline float bandGainFromNormalised(float v) noexcept
+{
+    return v * 24.0f - 12.0f;
+}
 
 enum BandType : int
 {
-    bell = 0, lowShelf = 1, highShelf = 2, notch = 3
+    bell = 0,
+    lowShelf = 1,
+    highShelf = 2,
+    notch = 3
 };
 
 inline bool isBandActive(bool switchOn, int type, float gainDb) noexcept
@@ -45,60 +66,90 @@ inline bool isBandActive(bool switchOn, int type, float gainDb) noexcept
     return switchOn && (type == notch || std::abs(gainDb) > 0.05f + 1.0e-4f);
 }
 
-inline float lowCutHz(float x) noexcept { return 30.0f + 500.0f * x * x; }
+inline float lowCutHz(float x) noexcept
+{
+    return 30.0f + 500.0f * x * x;
+}
 inline float lowCutToNormalised(float hz) noexcept
 {
     return std::sqrt(std::clamp(hz - 30.0f, 0.0f, 500.0f) / 500.0f);
 }
 
-inline float filterHz(float x) noexcept { return 170.0f * std::pow(62.0f, x); }
+inline float filterHz(float x) noexcept
+{
+    return 170.0f * std::pow(62.0f, x);
+}
 inline float filterToNormalised(float hz) noexcept
 {
     return std::clamp(std::log(hz / 170.0f) / std::log(62.0f), 0.0f, 1.0f);
 }
 
-inline float imagerCrossoverHz(float x) noexcept { return 80.0f * std::pow(7.5f, x); }
-inline float imagerCrossoverToNormalised(float hz) noexcept { return std::log(hz / 80.0f) / std::log(7.5f); }
+inline float imagerCrossoverHz(float x) noexcept
+{
+    return 80.0f * std::pow(7.5f, x);
+}
+inline float imagerCrossoverToNormalised(float hz) noexcept
+{
+    return std::log(hz / 80.0f) / std::log(7.5f);
+}
 
 constexpr int delaySyncCount = 6;
-inline int delaySyncIndex(float raw) noexcept { return roundChoice(raw, delaySyncCount); }
+inline int delaySyncIndex(float raw) noexcept
+{
+    return roundChoice(raw, delaySyncCount);
+}
 // Beats per division; 0 for "FREE".
 inline float delaySyncBeats(int index) noexcept
 {
-    constexpr float beats[delaySyncCount] { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 2.0f };
+    constexpr float beats[delaySyncCount]{0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 2.0f};
     return beats[std::clamp(index, 0, delaySyncCount - 1)];
 }
-inline bool hasHostTempo(double bpm) noexcept { return bpm > 20.0; }
+inline bool hasHostTempo(double bpm) noexcept
+{
+    return bpm > 20.0;
+}
 // Echo time in seconds for a division and host tempo (0 or below: none).
 inline float delaySyncSeconds(int index, double bpm) noexcept
 {
     if (index <= 0)
         return 0.34f;
     const float beats = delaySyncBeats(index);
-    return (float) (hasHostTempo(bpm) ? (double) beats * 60.0 / bpm : (double) beats * 0.5);
+    return (float)(hasHostTempo(bpm) ? (double)beats * 60.0 / bpm : (double)beats * 0.5);
 }
 
 constexpr int assetRateCount = 4;
-inline int assetRateIndex(float raw) noexcept { return roundChoice(raw, assetRateCount); }
+inline int assetRateIndex(float raw) noexcept
+{
+    return roundChoice(raw, assetRateCount);
+}
 // Target rate in Hz; 0 for "OFF".
 inline float assetRateHz(int index) noexcept
 {
-    constexpr float rates[assetRateCount] { 0.0f, 32000.0f, 24000.0f, 22050.0f };
+    constexpr float rates[assetRateCount]{0.0f, 32000.0f, 24000.0f, 22050.0f};
     return rates[std::clamp(index, 0, assetRateCount - 1)];
 }
 
 inline int pitchSemitones(float x) noexcept
 {
-    return std::clamp((int) std::lroundf((x - 0.5f) * 6.0f), -3, 3);
+    return std::clamp((int)std::lroundf((x - 0.5f) * 6.0f), -3, 3);
 }
-inline float pitchRatio(int semitones) noexcept { return std::pow(2.0f, (float) semitones / 12.0f); }
+inline float pitchRatio(int semitones) noexcept
+{
+    return std::pow(2.0f, (float)semitones / 12.0f);
+}
 
 constexpr int characterCount = 60;
-inline int characterIndex(float raw) noexcept { return roundChoice(raw, characterCount); }
+inline int characterIndex(float raw) noexcept
+{
+    return roundChoice(raw, characterCount);
+}
 inline int characterIndexFromNormalised(float v) noexcept
 {
-    return roundChoice(v * (float) (characterCount - 1), characterCount);
+    return roundChoice(v * (float)(characterCount - 1), characterCount);
 }
 
-inline float powerTarget(float raw) noexcept { return isOn(raw) ? 1.0f : 0.0f; }
+inline float powerTarget(float raw) noexcept
+{
+    return isOn(raw) ? 1.0f : 0.0f;
+}
 } // namespace mapping

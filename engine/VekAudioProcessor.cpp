@@ -11,9 +11,9 @@ VekAudioProcessor::VekAudioProcessor()
     // Cached once so that the audio thread never searches the tree by id.
     for (int i = 0; i < param::count; ++i)
     {
-        rawParameters[(size_t) i] = parameters.getRawParameterValue(param::idOf(i));
-        rawDefaults[(size_t) i] = param::defaultOf(i);
-        jassert(rawParameters[(size_t) i] != nullptr);
+        rawParameters[(size_t)i] = parameters.getRawParameterValue(param::idOf(i));
+        rawDefaults[(size_t)i] = param::defaultOf(i);
+        jassert(rawParameters[(size_t)i] != nullptr);
     }
 }
 

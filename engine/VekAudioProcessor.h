@@ -53,42 +53,61 @@ public:
     // The number of smoothed controls and their order.
     enum Smoother : int
     {
-        sAmount, sRate, sCrush, sFilter, sNoise, sMix, sPower, sWear, sLocut, sDrive, sPitch, sReverse,
-        sEcho, sVerb, sWidth, sImager, sDlypp, sAdpcm, sHall, sTvset, sSkip, sSlam, numSmoothers
+        sAmount,
+        sRate,
+        sCrush,
+        sFilter,
+        sNoise,
+        sMix,
+        sPower,
+        sWear,
+        sLocut,
+        sDrive,
+        sPitch,
+        sReverse,
+        sEcho,
+        sVerb,
+        sWidth,
+        sImager,
+        sDlypp,
+        sAdpcm,
+        sHall,
+        sTvset,
+        sSkip,
+        sSlam,
+        numSmoothers
     };
     // The parameter each smoother follows.
-    static constexpr int smootherParam[numSmoothers] { param::amount, param::rate,   param::crush,  param::filter,
-                                                       param::noise,  param::mix,    param::power,  param::wear,
-                                                       param::locut,  param::drive,  param::pitch,  param::reverse,
-                                                       param::echo,   param::verb,   param::width,  param::imager,
-                                                       param::dlypp,  param::adpcm,  param::hall,   param::tvset,
-                                                       param::skip,   param::slam };
+    static constexpr int smootherParam[numSmoothers]{
+        param::amount, param::rate,  param::crush, param::filter, param::noise, param::mix,
+        param::power,  param::wear,  param::locut, param::drive,  param::pitch, param::reverse,
+        param::echo,   param::verb,  param::width, param::imager, param::dlypp, param::adpcm,
+        param::hall,   param::tvset, param::skip,  param::slam};
     // The order in which targets are read each block.
-    static constexpr int smootherReadOrder[numSmoothers] { sAmount, sRate,   sCrush, sFilter, sNoise, sMix,
-                                                           sLocut,  sDrive,  sWear,  sPitch,  sReverse,
-                                                           sEcho,   sVerb,   sWidth, sImager, sDlypp,
-                                                           sPower,  sAdpcm,  sHall,  sTvset,  sSkip, sSlam };
+    static constexpr int smootherReadOrder[numSmoothers]{
+        sAmount, sRate, sCrush, sFilter, sNoise, sMix,   sLocut, sDrive, sWear,  sPitch, sReverse,
+        sEcho,   sVerb, sWidth, sImager, sDlypp, sPower, sAdpcm, sHall,  sTvset, sSkip,  sSlam};
 
     // 1. The parameter tree.
     juce::AudioProcessorValueTreeState parameters;
 
     // 2. Display data published to the editor (audio thread writes, editor reads without a lock).
-    std::atomic<float> liveBandGainDb[8] {};
-    std::atomic<float> echoDelayMs { 340.0f };
-    std::atomic<float> stereoCorrelation { 1.0f };
+    std::atomic<float> liveBandGainDb[8]{};
+    std::atomic<float> echoDelayMs{340.0f};
+    std::atomic<float> stereoCorrelation{1.0f};
     SampleRing<2048> scopeMonoRing;
-    std::atomic<uint32_t> scopeMonoWriteCount { 0 };
+    std::atomic<uint32_t> scopeMonoWriteCount{0};
     SampleRing<2048> scopeLeftRing;
     SampleRing<2048> scopeRightRing;
-    std::atomic<uint32_t> scopeStereoWriteCount { 0 };
+    std::atomic<uint32_t> scopeStereoWriteCount{0};
     SampleRing<4096> analyserRing;
-    std::atomic<uint32_t> analyserWriteCount { 0 };
+    std::atomic<uint32_t> analyserWriteCount{0};
     uint32_t scopeMonoDecimator = 0;
     uint32_t scopeStereoDecimator = 0;
 
     // 3. Listen capture.
-    std::atomic<int> matchState { (int) MatchState::idle };
-    std::atomic<float> matchProgress { 0.0f };
+    std::atomic<int> matchState{(int)MatchState::idle};
+    std::atomic<float> matchProgress{0.0f};
     float captureBpm = 0.0f;
     std::vector<float> captureLeft;
     std::vector<float> captureRight;
@@ -108,7 +127,7 @@ public:
     float listenFade = 0.0f;
     // Bumped by every start, so that the audio thread resets its bookkeeping
     // itself and never hands over a capture that belongs to an older listen.
-    std::atomic<uint32_t> listenGeneration { 0 };
+    std::atomic<uint32_t> listenGeneration{0};
     uint32_t captureGeneration = 0;
 
     // 4. Sample rate.
@@ -123,7 +142,7 @@ public:
     ChannelState channels[2];
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> smoothers[numSmoothers];
     juce::Random tapeRandom;
-    juce::Random skipRandom { 53596 };
+    juce::Random skipRandom{53596};
 
     // Disc skip and tape transport.
     double hostBpm = 0.0;
@@ -158,7 +177,7 @@ public:
     float driveGain = 1.0f;
     float driveNorm = 1.0f;
     float crushAmount = 0.0f;
-    float envelopeNorm[2] {};
+    float envelopeNorm[2]{};
     // What the cached transcendentals were computed from (-1: nothing yet).
     float lowCutCoeffLocut = -1.0f;
     float driveNormGain = -1.0f;
@@ -184,33 +203,33 @@ public:
     float spuNoiseSmoothed = 0.0f;
     bool spuNoiseOn = false;
     float noiseSample = 0.0f;
-    noisebeds::Recording noiseRecording {};
-    float svfA1[2][5] {};
-    float svfA2[2][5] {};
-    float svfA3[2][5] {};
+    noisebeds::Recording noiseRecording{};
+    float svfA1[2][5]{};
+    float svfA2[2][5]{};
+    float svfA3[2][5]{};
     float filterGain = 1.0f;
-    bool svfRefreshDue = false;      // this sample's index is a multiple of 8
+    bool svfRefreshDue = false;       // this sample's index is a multiple of 8
     float filterCutoffSwept = 170.0f; // the swept cutoff before the envelope term
 
     // Echo and comb reverb.
     double echoDelay = 0.0; // a float glide stalls samples short of long targets
     float echoTarget = 0.0f;
-    int combLength[3] {};
+    int combLength[3]{};
     int allpassLength = 16;
     float echoFeedback = 0.0f;
 
     // Eight-band equaliser.
-    float bandLevel[8] {};
-    float bandGain[8] {};
-    float bandSideState[8][2] {};
-    float bandSideB0[8] {};
-    float bandSideA1[8] {};
-    float bandSideA2[8] {};
-    bool bandActive[8] {};
+    float bandLevel[8]{};
+    float bandGain[8]{};
+    float bandSideState[8][2]{};
+    float bandSideB0[8]{};
+    float bandSideA1[8]{};
+    float bandSideA2[8]{};
+    bool bandActive[8]{};
     bool anyBandActive = false;
-    bool bandSpectral[8] {};
-    int bandChannel[8] {};
-    float bandB0[8] {}, bandB1[8] {}, bandB2[8] {}, bandA1[8] {}, bandA2[8] {};
+    bool bandSpectral[8]{};
+    int bandChannel[8]{};
+    float bandB0[8]{}, bandB1[8]{}, bandB2[8]{}, bandA1[8]{}, bandA2[8]{};
 
     // Console hall, width and imager.
     std::vector<float> hallPreDelay;
@@ -233,7 +252,7 @@ public:
     float hallLowCoeff = 0.0f; // 160 Hz one-pole of the hall output, per block
 
     // TV set, auxiliary outputs and Slam.
-    float tvB0[4] {}, tvB1[4] {}, tvB2[4] {}, tvA1[4] {}, tvA2[4] {};
+    float tvB0[4]{}, tvB1[4]{}, tvB2[4]{}, tvA1[4]{}, tvA2[4]{};
     float tvLevel = 0.0f;
     std::vector<float> roomLine;
     uint32_t roomWritePos = 0;
@@ -242,24 +261,24 @@ public:
     float roomGain = 1.0f;
     float slamEnvelope = 0.0f;
     float slamGain = 1.0f;
-    float phonesCoeff[3] {};
-    float roomCoeff[3] {};
-    int roomTaps[5] {};
+    float phonesCoeff[3]{};
+    float roomCoeff[3]{};
+    int roomTaps[5]{};
     int auxChoice = 0;
 
     // The smoothed controls of the current sample and the character voicing
     // of the current block.
     struct SampleControls
     {
-        float value[numSmoothers] {};
+        float value[numSmoothers]{};
         float operator[](int i) const noexcept { return value[i]; }
     };
     SampleControls ctl;
     // The smoothers still ramping in this block; the others hold their value.
-    int rampingSmoothers[numSmoothers] {};
+    int rampingSmoothers[numSmoothers]{};
     int numRampingSmoothers = 0;
-    float rateFactor = 1.0f, depthFactor = 1.0f, noiseFactor = 1.0f, crushFactor = 1.0f,
-          driveFactor = 1.15f, driftFactor = 1.0f;
+    float rateFactor = 1.0f, depthFactor = 1.0f, noiseFactor = 1.0f, crushFactor = 1.0f, driveFactor = 1.15f,
+          driftFactor = 1.0f;
     int noiseBed = 0;
     bool stereoSwitch = true;
     int numActiveChannels = 2;
@@ -268,8 +287,8 @@ public:
     // Raw parameter value by layout index; non-finite values read as the default.
     float raw(int index) const noexcept
     {
-        const float v = rawParameters[(size_t) index]->load(std::memory_order_relaxed);
-        return std::isfinite(v) ? v : rawDefaults[(size_t) index];
+        const float v = rawParameters[(size_t)index]->load(std::memory_order_relaxed);
+        return std::isfinite(v) ? v : rawDefaults[(size_t)index];
     }
 
 private:
@@ -319,8 +338,8 @@ private:
     void auxSample(float& left, float& right) noexcept;                   // AuxOutputs.cpp
     void slamSample(float& left, float& right) noexcept;                  // Slam.cpp
 
-    std::array<std::atomic<float>*, param::count> rawParameters {};
-    std::array<float, param::count> rawDefaults {};
+    std::array<std::atomic<float>*, param::count> rawParameters{};
+    std::array<float, param::count> rawDefaults{};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VekAudioProcessor)
 };

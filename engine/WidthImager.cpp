@@ -4,7 +4,7 @@ namespace
 {
 float onePoleCoefficient(float hz, double rate) noexcept
 {
-    return 1.0f - std::exp(-juce::MathConstants<float>::twoPi * hz / (float) rate);
+    return 1.0f - std::exp(-juce::MathConstants<float>::twoPi * hz / (float)rate);
 }
 } // namespace
 

@@ -17,7 +17,10 @@ constexpr float minimalStep = 0.00006103515625f; // 2^-14
 
 enum AssetRate : int
 {
-    off = 0, rate32k = 1, rate24k = 2, rate22k = 3
+    off = 0,
+    rate32k = 1,
+    rate24k = 2,
+    rate22k = 3
 };
 
 // Everything else at rest and the low-pass wide open, so the asset rate and
@@ -51,8 +54,8 @@ double antiAliasDb(const VekAudioProcessor& p, double freq, double rate)
 {
     const std::complex<double> z1 = std::polar(1.0, -juce::MathConstants<double>::twoPi * freq / rate);
     const std::complex<double> z2 = z1 * z1;
-    const auto h = ((double) p.aaB0 + (double) p.aaB1 * z1 + (double) p.aaB2 * z2)
-                   / (1.0 + (double) p.aaA1 * z1 + (double) p.aaA2 * z2);
+    const auto h = ((double)p.aaB0 + (double)p.aaB1 * z1 + (double)p.aaB2 * z2) /
+                   (1.0 + (double)p.aaA1 * z1 + (double)p.aaA2 * z2);
     return 2.0 * signals::toDb(std::abs(h));
 }
 } // namespace
@@ -65,19 +68,19 @@ TEST(AssetRate, ResamplesOnlyBelowTheHostRate)
         int choice;
         bool on;
     };
-    const Case cases[] { { 48000.0, off, false },     { 48000.0, rate32k, true },   { 48000.0, rate24k, true },
-                         { 48000.0, rate22k, true },  { 44100.0, rate32k, true },   { 44100.0, rate24k, true },
-                         { 44100.0, rate22k, true },  { 32000.0, rate32k, false },  { 32000.0, rate24k, true },
-                         { 32000.0, rate22k, true },  { 22050.0, rate32k, false },  { 22050.0, rate24k, false },
-                         { 22050.0, rate22k, false }, { 22400.0, rate22k, false }, { 22600.0, rate22k, true } };
-    const double target[] { 0.0, 32000.0, 24000.0, 22050.0 };
+    const Case cases[]{{48000.0, off, false},     {48000.0, rate32k, true},  {48000.0, rate24k, true},
+                       {48000.0, rate22k, true},  {44100.0, rate32k, true},  {44100.0, rate24k, true},
+                       {44100.0, rate22k, true},  {32000.0, rate32k, false}, {32000.0, rate24k, true},
+                       {32000.0, rate22k, true},  {22050.0, rate32k, false}, {22050.0, rate24k, false},
+                       {22050.0, rate22k, false}, {22400.0, rate22k, false}, {22600.0, rate22k, true}};
+    const double target[]{0.0, 32000.0, 24000.0, 22050.0};
     for (const Case c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.hostRate << " Hz, choice " << c.choice);
-        auto h = makeChain(c.hostRate, { { "srate", (float) c.choice } });
+        auto h = makeChain(c.hostRate, {{"srate", (float)c.choice}});
         h->processCopy(signals::sine(1000.0, 0.1f, c.hostRate, 256));
         EXPECT_EQ(h->proc.resampleOn, c.on);
-        EXPECT_FLOAT_EQ(h->proc.resampleRatio, c.on ? (float) (target[c.choice] / c.hostRate) : 1.0f);
+        EXPECT_FLOAT_EQ(h->proc.resampleRatio, c.on ? (float)(target[c.choice] / c.hostRate) : 1.0f);
         EXPECT_EQ(h->proc.assetRateIndex, c.choice);
     }
 }
@@ -85,8 +88,8 @@ TEST(AssetRate, ResamplesOnlyBelowTheHostRate)
 TEST(AssetRate, ASettingAtTheHostRateChangesNothing)
 {
     const auto input = signals::sine(5000.0, 0.1f, 32000.0, 8192);
-    EXPECT_TRUE(identical(render(32000.0, { { "srate", rate32k } }, input), render(32000.0, {}, input)));
-    EXPECT_FALSE(identical(render(32000.0, { { "srate", rate24k } }, input), render(32000.0, {}, input)));
+    EXPECT_TRUE(identical(render(32000.0, {{"srate", rate32k}}, input), render(32000.0, {}, input)));
+    EXPECT_FALSE(identical(render(32000.0, {{"srate", rate24k}}, input), render(32000.0, {}, input)));
 }
 
 TEST(AssetRate, AntiAliasDesignSitsAt042OfTheAssetRate)
@@ -98,11 +101,11 @@ TEST(AssetRate, AntiAliasDesignSitsAt042OfTheAssetRate)
         int choice;
         double corner;
     };
-    for (const Case c : { Case { 48000.0, rate24k, 10080.0 }, Case { 48000.0, rate32k, 13440.0 },
-                          Case { 44100.0, rate22k, 9261.0 }, Case { 96000.0, rate24k, 10080.0 } })
+    for (const Case c : {Case{48000.0, rate24k, 10080.0}, Case{48000.0, rate32k, 13440.0},
+                         Case{44100.0, rate22k, 9261.0}, Case{96000.0, rate24k, 10080.0}})
     {
         SCOPED_TRACE(testing::Message() << c.hostRate << " Hz, choice " << c.choice);
-        auto h = makeChain(c.hostRate, { { "srate", (float) c.choice } });
+        auto h = makeChain(c.hostRate, {{"srate", (float)c.choice}});
         h->processCopy(signals::sine(1000.0, 0.1f, c.hostRate, 64));
         EXPECT_NEAR(antiAliasDb(h->proc, c.corner, c.hostRate), -6.02, 0.05);
         EXPECT_NEAR(antiAliasDb(h->proc, 0.0, c.hostRate), 0.0, 1.0e-4);
@@ -114,14 +117,14 @@ TEST(AssetRate, At24kHighTonesFallAndLowTonesPass)
 {
     constexpr double rate = 48000.0;
     const int settled = 4800;
-    for (const auto& [freq, lowDb, highDb] : { std::tuple { 1000.0, -0.3, 0.1 }, std::tuple { 9000.0, -16.0, -9.0 } })
+    for (const auto& [freq, lowDb, highDb] : {std::tuple{1000.0, -0.3, 0.1}, std::tuple{9000.0, -16.0, -9.0}})
     {
         SCOPED_TRACE(freq);
         const auto input = signals::sine(freq, 0.01f, rate, 24000);
-        const auto reduced = render(rate, { { "srate", rate24k } }, input);
-        const auto full = render(rate, { { "srate", off } }, input);
-        const double db = signals::toDb(signals::toneAmplitude(reduced, 0, freq, rate, settled)
-                                        / signals::toneAmplitude(full, 0, freq, rate, settled));
+        const auto reduced = render(rate, {{"srate", rate24k}}, input);
+        const auto full = render(rate, {{"srate", off}}, input);
+        const double db = signals::toDb(signals::toneAmplitude(reduced, 0, freq, rate, settled) /
+                                        signals::toneAmplitude(full, 0, freq, rate, settled));
         EXPECT_GT(db, lowDb);
         EXPECT_LT(db, highDb);
     }
@@ -139,19 +142,19 @@ TEST(AssetRate, RedesignsAfterPreparationAndOnChange)
     };
 
     // Same choice, new host rate: preparation forces a new design.
-    auto moved = makeChain(48000.0, { { "srate", rate24k } });
+    auto moved = makeChain(48000.0, {{"srate", rate24k}});
     moved->processCopy(signals::sine(1000.0, 0.1f, 48000.0, 512));
     moved->prepare(44100.0, 512);
     EXPECT_EQ(moved->proc.assetRateIndex, -1);
     moved->processCopy(signals::sine(1000.0, 0.1f, 44100.0, 64));
-    auto fresh = makeChain(44100.0, { { "srate", rate24k } });
+    auto fresh = makeChain(44100.0, {{"srate", rate24k}});
     fresh->processCopy(signals::sine(1000.0, 0.1f, 44100.0, 64));
     expectSameDesign(moved->proc, fresh->proc);
 
     // Changing the choice redesigns from the next block on.
     moved->set("srate", rate32k);
     moved->processCopy(signals::sine(1000.0, 0.1f, 44100.0, 64));
-    auto fresh32 = makeChain(44100.0, { { "srate", rate32k } });
+    auto fresh32 = makeChain(44100.0, {{"srate", rate32k}});
     fresh32->processCopy(signals::sine(1000.0, 0.1f, 44100.0, 64));
     expectSameDesign(moved->proc, fresh32->proc);
 }
@@ -159,11 +162,11 @@ TEST(AssetRate, RedesignsAfterPreparationAndOnChange)
 TEST(Memcard, CoderAdvancesOnlyOnReducedRateSamples)
 {
     // At 48 kHz and 24K the ratio is 0.5: the first two samples and then every second one take a value.
-    auto reduced = makeChain(48000.0, { { "srate", rate24k }, { "adpcm", 1.0f } });
+    auto reduced = makeChain(48000.0, {{"srate", rate24k}, {"adpcm", 1.0f}});
     reduced->processCopy(signals::sine(1000.0, 0.3f, 48000.0, 200));
     EXPECT_EQ(reduced->proc.channels[0].adpcmCount, (1 + 100) % 28);
 
-    auto full = makeChain(48000.0, { { "adpcm", 1.0f } });
+    auto full = makeChain(48000.0, {{"adpcm", 1.0f}});
     full->processCopy(signals::sine(1000.0, 0.3f, 48000.0, 200));
     EXPECT_EQ(full->proc.channels[0].adpcmCount, 200 % 28);
 }
@@ -171,16 +174,16 @@ TEST(Memcard, CoderAdvancesOnlyOnReducedRateSamples)
 TEST(Memcard, AtOrBelowThresholdIsBypassed)
 {
     const auto input = signals::sine(1000.0, 0.3f, 48000.0, 4096);
-    for (int choice : { off, rate24k })
+    for (int choice : {off, rate24k})
     {
         SCOPED_TRACE(choice);
-        const auto clean = render(48000.0, { { "srate", (float) choice }, { "adpcm", 0.0f } }, input);
-        auto h = makeChain(48000.0, { { "srate", (float) choice }, { "adpcm", 0.001f } });
+        const auto clean = render(48000.0, {{"srate", (float)choice}, {"adpcm", 0.0f}}, input);
+        auto h = makeChain(48000.0, {{"srate", (float)choice}, {"adpcm", 0.001f}});
         EXPECT_TRUE(identical(h->processCopy(input), clean));
         EXPECT_EQ(h->proc.channels[0].adpcmCount, 0);
         EXPECT_EQ(h->proc.channels[0].adpcmStep, minimalStep);
 
-        const auto coded = render(48000.0, { { "srate", (float) choice }, { "adpcm", 1.0f } }, input);
+        const auto coded = render(48000.0, {{"srate", (float)choice}, {"adpcm", 1.0f}}, input);
         EXPECT_FALSE(identical(coded, clean));
         // Coarse, but still the same tone.
         const double tone = signals::toneAmplitude(clean, 0, 1000.0, 48000.0, 1024);
@@ -190,9 +193,9 @@ TEST(Memcard, AtOrBelowThresholdIsBypassed)
 
 TEST(Memcard, MemcardGainFollowsTheAmount)
 {
-    for (const auto& [amount, gain] : { std::pair { 0.0f, 1.0f }, std::pair { 0.5f, 1.6f }, std::pair { 1.0f, 2.2f } })
+    for (const auto& [amount, gain] : {std::pair{0.0f, 1.0f}, std::pair{0.5f, 1.6f}, std::pair{1.0f, 2.2f}})
     {
-        auto h = makeChain(48000.0, { { "adpcm", amount } });
+        auto h = makeChain(48000.0, {{"adpcm", amount}});
         h->processCopy(signals::sine(1000.0, 0.1f, 48000.0, 64));
         EXPECT_FLOAT_EQ(h->proc.memcardGain, gain);
     }
@@ -231,7 +234,8 @@ TEST(AdpcmCoder, EachBlockChoosesTheNextBlocksFilterAndStep)
 {
     ChannelState cs;
     std::vector<float> steps;
-    // A constant 0.7 after silence: every filter misses by 0.7 on the first sample, so the tie keeps filter 0.
+    // A constant 0.7 after silence: every filter misses by 0.7 on the first sample, so the tie keeps filter
+    // 0.
     for (int i = 0; i < 28; ++i)
     {
         cs.adpcmProcess(0.7f);
@@ -240,7 +244,7 @@ TEST(AdpcmCoder, EachBlockChoosesTheNextBlocksFilterAndStep)
     EXPECT_EQ(cs.adpcmFilter, 0);
     EXPECT_FLOAT_EQ(cs.adpcmStep, 0.1f);
     for (int i = 0; i < 27; ++i)
-        EXPECT_EQ(steps[(size_t) i], minimalStep) << "the step changed inside a block at " << i;
+        EXPECT_EQ(steps[(size_t)i], minimalStep) << "the step changed inside a block at " << i;
 
     // The second block predicts from the first block's clean inputs: filter 2 misses least (0.7 / 64).
     for (int i = 0; i < 28; ++i)
@@ -260,7 +264,7 @@ TEST(AdpcmCoder, ReproducesASineWithBoundedError)
     double worst = 0.0;
     for (int i = 0; i < length; ++i)
     {
-        const float x = 0.5f * (float) std::sin(juce::MathConstants<double>::twoPi * 1000.0 * i / 48000.0);
+        const float x = 0.5f * (float)std::sin(juce::MathConstants<double>::twoPi * 1000.0 * i / 48000.0);
         const float out = cs.adpcmProcess(x);
         stepTrace.push_back(cs.adpcmStep);
         if (i < 28)
@@ -271,9 +275,9 @@ TEST(AdpcmCoder, ReproducesASineWithBoundedError)
         }
         else if (i >= 56)
         {
-            worst = std::max(worst, (double) std::abs(out - x));
-            errorSquares += (double) (out - x) * (out - x);
-            signalSquares += (double) x * x;
+            worst = std::max(worst, (double)std::abs(out - x));
+            errorSquares += (double)(out - x) * (out - x);
+            signalSquares += (double)x * x;
         }
     }
     // From the third block on, the coder follows within about one step (0.0012 here).

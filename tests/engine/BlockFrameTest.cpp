@@ -20,7 +20,7 @@ PresetSnapshot bankOf(int records, float driveVoicing = 2.0f, int noiseType = 1)
 
 TEST(BlockFrame, EveryStageAtRestPassesTheInputThrough)
 {
-    for (int channels : { 1, 2 })
+    for (int channels : {1, 2})
     {
         ProcessorHarness h(48000.0, 512, channels);
         h.setAllStagesAtRest();
@@ -63,14 +63,15 @@ TEST(BlockFrame, RingsTakeOneSampleInFourTwoAndOne)
     ASSERT_EQ(p.scopeStereoWriteCount.load(), 128u);
     ASSERT_EQ(p.analyserWriteCount.load(), 256u);
     for (uint32_t k = 0; k < 64; ++k)
-        EXPECT_FLOAT_EQ(p.scopeMonoRing.at(k), (out.getSample(0, (int) k * 4) + out.getSample(1, (int) k * 4)) * 0.5f);
+        EXPECT_FLOAT_EQ(p.scopeMonoRing.at(k),
+                        (out.getSample(0, (int)k * 4) + out.getSample(1, (int)k * 4)) * 0.5f);
     for (uint32_t k = 0; k < 128; ++k)
     {
-        EXPECT_FLOAT_EQ(p.scopeLeftRing.at(k), out.getSample(0, (int) k * 2));
-        EXPECT_FLOAT_EQ(p.scopeRightRing.at(k), out.getSample(1, (int) k * 2));
+        EXPECT_FLOAT_EQ(p.scopeLeftRing.at(k), out.getSample(0, (int)k * 2));
+        EXPECT_FLOAT_EQ(p.scopeRightRing.at(k), out.getSample(1, (int)k * 2));
     }
     for (uint32_t k = 0; k < 256; ++k)
-        EXPECT_FLOAT_EQ(p.analyserRing.at(k), (out.getSample(0, (int) k) + out.getSample(1, (int) k)) * 0.5f);
+        EXPECT_FLOAT_EQ(p.analyserRing.at(k), (out.getSample(0, (int)k) + out.getSample(1, (int)k)) * 0.5f);
 
     // The decimators run on across blocks: a 3-sample block then shifts the phase.
     juce::AudioBuffer<float> odd(2, 3);
@@ -87,7 +88,7 @@ TEST(BlockFrame, MonoWritesTheLeftChannelIntoBothScopeRings)
     h.prepare();
     const auto out = h.processCopy(signals::noise(64, 0.5f, 9, 1));
     for (uint32_t k = 0; k < 32; ++k)
-        EXPECT_EQ(h.proc.scopeRightRing.at(k), out.getSample(0, (int) k * 2));
+        EXPECT_EQ(h.proc.scopeRightRing.at(k), out.getSample(0, (int)k * 2));
     EXPECT_EQ(h.proc.stereoCorrelation.load(), 1.0f);
 }
 
@@ -210,17 +211,17 @@ TEST(BlockFrame, PowerOffLeavesOnlyThePostChainStages)
 
 TEST(BlockFrame, ListenFadeReachesTheDryInputWithin83ms)
 {
-    for (double rate : { 44100.0, 96000.0 })
+    for (double rate : {44100.0, 96000.0})
     {
         ProcessorHarness h(rate, 512);
         h.setAllStagesAtRest();
         h.set("tvset", 1.0f);
         h.set("slam", 1.0f);
         h.prepare();
-        const auto input = signals::sine(500.0, 0.5f, rate, (int) (rate * 0.3));
+        const auto input = signals::sine(500.0, 0.5f, rate, (int)(rate * 0.3));
         h.proc.startListening();
         const auto out = h.processCopy(input, 256);
-        const int settled = (int) std::ceil(rate * 0.0835);
+        const int settled = (int)std::ceil(rate * 0.0835);
         for (int i = settled; i < input.getNumSamples(); ++i)
             ASSERT_NEAR(out.getSample(0, i), input.getSample(0, i), 0.001 * 0.5 + 1e-6) << rate << " " << i;
         EXPECT_GT(std::abs(out.getSample(0, 40) - input.getSample(0, 40)), 1e-6f);

@@ -20,7 +20,7 @@ constexpr float counterUnit = 1.0f / 131072.0f;
 
 int counterCode(int n)
 {
-    return (int) (((int64_t) n * counterStep) % counterPeriod);
+    return (int)(((int64_t)n * counterStep) % counterPeriod);
 }
 
 juce::AudioBuffer<float> counter(int numSamples, int numChannels = 2)
@@ -28,7 +28,7 @@ juce::AudioBuffer<float> counter(int numSamples, int numChannels = 2)
     juce::AudioBuffer<float> b(numChannels, numSamples);
     for (int ch = 0; ch < numChannels; ++ch)
         for (int n = 0; n < numSamples; ++n)
-            b.setSample(ch, n, (float) (counterCode(n) + counterOffset) * counterUnit);
+            b.setSample(ch, n, (float)(counterCode(n) + counterOffset) * counterUnit);
     return b;
 }
 
@@ -40,14 +40,15 @@ int modPeriod(int n)
 // The index modulo the period of the sample a value was taken from.
 int counterSource(float value)
 {
-    static const int inverse = [] {
+    static const int inverse = []
+    {
         for (int k = 1; k < counterPeriod; k += 2)
             if (counterCode(k) == 1)
                 return k;
         return 0;
     }();
-    const int code = (int) std::lround(value / counterUnit) - counterOffset;
-    return modPeriod((int) (((int64_t) code * inverse) % counterPeriod));
+    const int code = (int)std::lround(value / counterUnit) - counterOffset;
+    return modPeriod((int)(((int64_t)code * inverse) % counterPeriod));
 }
 
 bool changed(float out, float in)
@@ -74,7 +75,8 @@ struct Event
     int decidedAt() const { return passes.front().start - 2; }
 };
 
-std::vector<Event> findEvents(const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out, int channel)
+std::vector<Event> findEvents(const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out,
+                              int channel)
 {
     std::vector<Pass> runs;
     const int n = in.getNumSamples();
@@ -95,7 +97,7 @@ std::vector<Event> findEvents(const juce::AudioBuffer<float>& in, const juce::Au
         if (!runs.empty() && runs.back().start + runs.back().length + 1 == start)
             runs.back().length = i - runs.back().start;
         else
-            runs.push_back({ start, i - start });
+            runs.push_back({start, i - start});
     }
 
     std::vector<Event> events;
@@ -110,7 +112,7 @@ std::vector<Event> findEvents(const juce::AudioBuffer<float>& in, const juce::Au
                 continue;
             }
         }
-        events.push_back({ { r } });
+        events.push_back({{r}});
     }
     // The last event may have lost a pass to the end of the signal.
     if (!events.empty())
@@ -126,7 +128,7 @@ protected:
         h.setAllStagesAtRest(); // mix 0: the output is the post-skip signal
     }
 
-    ProcessorHarness h { 48000.0, 512 };
+    ProcessorHarness h{48000.0, 512};
 };
 
 struct TempoCase
@@ -153,7 +155,7 @@ TEST_P(DiscSkipTempoTest, EventsReplayBeatFractionsOrDropTheSignal)
     }
     h.prepare();
 
-    const auto in = counter((int) (tc.rate * 50.0));
+    const auto in = counter((int)(tc.rate * 50.0));
     const auto out = h.processCopy(in);
     const auto events = findEvents(in, out, 0);
     ASSERT_GT(events.size(), 20u);
@@ -167,15 +169,16 @@ TEST_P(DiscSkipTempoTest, EventsReplayBeatFractionsOrDropTheSignal)
     {
         const int L = e.segmentLength();
         for (const Pass& r : e.passes)
-            ASSERT_EQ(r.length + 2, L) << "event decided at " << e.decidedAt() << ": every pass of an event has the same length";
+            ASSERT_EQ(r.length + 2, L)
+                << "event decided at " << e.decidedAt() << ": every pass of an event has the same length";
 
         const int mid = e.passes.front().start + L / 2;
         if (e.passes.size() == 1)
         {
             // One pass of silence between fades of clamp(L / 8, 16, 64) samples.
             ++drops;
-            EXPECT_GE(L, (int) (0.012 * tc.rate));
-            EXPECT_LE(L, (int) (0.08 * tc.rate));
+            EXPECT_GE(L, (int)(0.012 * tc.rate));
+            EXPECT_LE(L, (int)(0.08 * tc.rate));
             EXPECT_NEAR(out.getSample(0, mid), 0.0f, rounding);
             const int fade = std::clamp(L / 8, 16, 64);
             const int s = e.passes.front().start;
@@ -215,11 +218,11 @@ TEST_P(DiscSkipTempoTest, EventsReplayBeatFractionsOrDropTheSignal)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tempi, DiscSkipTempoTest,
-                         ::testing::Values(TempoCase { 48000.0, 120.0, { 12000, 6000, 3000, 1500 } },
-                                           TempoCase { 48000.0, 100.0, { 14400, 7200, 3600, 1800 } },
-                                           TempoCase { 48000.0, 0.0, { 12000, 6000, 3000, 1500 } },
-                                           TempoCase { 48000.0, 15.0, { 12000, 6000, 3000, 1500 } },
-                                           TempoCase { 44100.0, 0.0, { 11025, 5512, 2756, 1378 } }));
+                         ::testing::Values(TempoCase{48000.0, 120.0, {12000, 6000, 3000, 1500}},
+                                           TempoCase{48000.0, 100.0, {14400, 7200, 3600, 1800}},
+                                           TempoCase{48000.0, 0.0, {12000, 6000, 3000, 1500}},
+                                           TempoCase{48000.0, 15.0, {12000, 6000, 3000, 1500}},
+                                           TempoCase{44100.0, 0.0, {11025, 5512, 2756, 1378}}));
 
 TEST_F(DiscSkipTest, ZeroSkipReturnsTheInputAndDrawsNothing)
 {
@@ -229,7 +232,8 @@ TEST_F(DiscSkipTest, ZeroSkipReturnsTheInputAndDrawsNothing)
     const auto out = h.processCopy(in);
     for (int ch = 0; ch < 2; ++ch)
         for (int n = 0; n < in.getNumSamples(); ++n)
-            ASSERT_NEAR(out.getSample(ch, n), in.getSample(ch, n), rounding) << "channel " << ch << " sample " << n;
+            ASSERT_NEAR(out.getSample(ch, n), in.getSample(ch, n), rounding)
+                << "channel " << ch << " sample " << n;
     EXPECT_EQ(h.proc.skipRandom.getSeed(), seed);
     EXPECT_EQ(h.proc.skipCountdown, 1);
 }
@@ -310,7 +314,8 @@ TEST_F(DiscSkipTest, WritePositionWrapsWithoutChangingTheSkips)
     EXPECT_FALSE(findEvents(in, acrossWrap, 0).empty());
     for (int ch = 0; ch < 2; ++ch)
         for (int n = 0; n < in.getNumSamples(); ++n)
-            ASSERT_EQ(acrossWrap.getSample(ch, n), fromZero.getSample(ch, n)) << "channel " << ch << " sample " << n;
+            ASSERT_EQ(acrossWrap.getSample(ch, n), fromZero.getSample(ch, n))
+                << "channel " << ch << " sample " << n;
 }
 
 TEST(DiscSkipMonoTest, OnlyChannelZeroRuns)
@@ -361,7 +366,7 @@ protected:
     }
 
     static constexpr int impulseAt = 1000;
-    ProcessorHarness h { 48000.0, 512 };
+    ProcessorHarness h{48000.0, 512};
 };
 
 TEST_F(TapeTest, BaseDelayIsTwelveMilliseconds)
@@ -392,7 +397,7 @@ TEST_F(TapeTest, QuarterDepthGivesTwoEqualPeaks)
 
 TEST_F(TapeTest, StereoSwitchSharesOrSeparatesTheFlutter)
 {
-    for (const bool separate : { false, true })
+    for (const bool separate : {false, true})
     {
         SCOPED_TRACE(separate ? "stereo on" : "stereo off");
         ProcessorHarness p(48000.0, 512);
@@ -408,7 +413,7 @@ TEST_F(TapeTest, StereoSwitchSharesOrSeparatesTheFlutter)
         {
             const double d = out.getSample(0, n) - out.getSample(1, n);
             diff += d * d;
-            level += (double) out.getSample(0, n) * out.getSample(0, n);
+            level += (double)out.getSample(0, n) * out.getSample(0, n);
         }
         if (separate)
             EXPECT_GT(diff / level, 0.01);
@@ -419,7 +424,8 @@ TEST_F(TapeTest, StereoSwitchSharesOrSeparatesTheFlutter)
 
 TEST_F(TapeTest, DropoutsDipTheLevelWithFullWear)
 {
-    auto dipsDb = [](float wear) {
+    auto dipsDb = [](float wear)
+    {
         ProcessorHarness p(48000.0, 512);
         configure(p);
         p.set("amount", 0.5f);

@@ -87,7 +87,7 @@ TEST_P(EchoSync, DelaySettlesOnTheDivision)
     const auto& c = GetParam();
     auto h = makeChainRig(1);
     h->set("echo", 1.0f);
-    h->set("dlydiv", (float) c.division);
+    h->set("dlydiv", (float)c.division);
     if (c.bpm > 0.0)
     {
         h->playHead.setTempo(c.bpm);
@@ -100,7 +100,7 @@ TEST_P(EchoSync, DelaySettlesOnTheDivision)
     h->processCopy(silence(512, 1));
     EXPECT_NEAR(h->proc.echoDelayMs.load(), c.expectedSeconds * 1000.0, 0.05);
 
-    const int expected = (int) std::lround(c.expectedSeconds * rate);
+    const int expected = (int)std::lround(c.expectedSeconds * rate);
     const auto out = h->processCopy(signals::impulse(expected + 4000, pulseAt, 0.5f, 1));
     const double dryPeak = signals::peak(out, 0, 0, 2000);
     const int dryOnset = firstAbove(out, 0, 0, 1.0e-3 * dryPeak);
@@ -110,18 +110,19 @@ TEST_P(EchoSync, DelaySettlesOnTheDivision)
 }
 
 INSTANTIATE_TEST_SUITE_P(Divisions, EchoSync,
-                         ::testing::Values(SyncCase { 4, 120.0, 0.5 },   // 1/4 at 120 bpm
-                                           SyncCase { 1, 100.0, 0.15 },  // 1/16 at 100 bpm
-                                           SyncCase { 3, 100.0, 0.45 },  // 1/8D at 100 bpm
-                                           SyncCase { 5, 0.0, 1.0 },     // 1/2, no tempo
-                                           SyncCase { 3, 0.0, 0.375 },   // 1/8D, no tempo
-                                           SyncCase { 2, 15.0, 0.25 },   // 20 bpm or below: no tempo
-                                           SyncCase { 5, 21.0, 131064.0 / rate })); // limited by the line
+                         ::testing::Values(SyncCase{4, 120.0, 0.5},              // 1/4 at 120 bpm
+                                           SyncCase{1, 100.0, 0.15},             // 1/16 at 100 bpm
+                                           SyncCase{3, 100.0, 0.45},             // 1/8D at 100 bpm
+                                           SyncCase{5, 0.0, 1.0},                // 1/2, no tempo
+                                           SyncCase{3, 0.0, 0.375},              // 1/8D, no tempo
+                                           SyncCase{2, 15.0, 0.25},              // 20 bpm or below: no tempo
+                                           SyncCase{5, 21.0, 131064.0 / rate})); // limited by the line
 
 TEST(EchoReverb, PingPongAlternatesTheEchoesBetweenChannels)
 {
     constexpr int delay = 16320;
-    auto render = [](float pingPong) {
+    auto render = [](float pingPong)
+    {
         auto h = makeChainRig();
         h->set("echo", 1.0f);
         h->set("dlypp", pingPong);
@@ -130,9 +131,8 @@ TEST(EchoReverb, PingPongAlternatesTheEchoesBetweenChannels)
         in.clear(1, 0, in.getNumSamples()); // left only
         return h->processCopy(in);
     };
-    auto echoPeak = [](const juce::AudioBuffer<float>& b, int channel, int k) {
-        return signals::peak(b, channel, pulseAt + k * delay - 20, pulseAt + k * delay + 600);
-    };
+    auto echoPeak = [](const juce::AudioBuffer<float>& b, int channel, int k)
+    { return signals::peak(b, channel, pulseAt + k * delay - 20, pulseAt + k * delay + 600); };
 
     const auto straight = render(0.0f);
     const auto pingPong = render(1.0f);
@@ -155,7 +155,8 @@ TEST(EchoReverb, PingPongAlternatesTheEchoesBetweenChannels)
 
 TEST(EchoReverb, PingPongDoesNothingInMono)
 {
-    auto render = [](float pingPong) {
+    auto render = [](float pingPong)
+    {
         auto h = makeChainRig(1);
         h->set("echo", 0.8f);
         h->set("dlypp", pingPong);
@@ -204,7 +205,7 @@ TEST(EchoReverb, CombReverbFirstReflections)
 
     // Each comb's first return, through the all-pass's direct path (-0.5) and
     // the wet gain: -(1/3) x 0.5 x 0.38 of the pulse.
-    for (int offset : { 1214, 1291, 1392 })
+    for (int offset : {1214, 1291, 1392})
     {
         const int at = signals::peakIndex(out, 0, dryAt + offset - 30, dryAt + offset + 30);
         EXPECT_EQ(at - dryAt, offset);
@@ -214,7 +215,8 @@ TEST(EchoReverb, CombReverbFirstReflections)
 
 TEST(EchoReverb, ReverbAtRestLeavesTheChainAlone)
 {
-    auto render = [](float verb) {
+    auto render = [](float verb)
+    {
         auto h = makeChainRig();
         h->set("verb", verb);
         h->prepare();

@@ -24,8 +24,8 @@ void setBand(ProcessorHarness& h, int n, const Band& band)
     h.set(id + "on", band.on ? 1.0f : 0.0f);
     h.set(id + "g", band.gainDb);
     h.set(id + "dyn", band.spectral ? 1.0f : 0.0f);
-    h.set(id + "t", (float) band.type);
-    h.set(id + "ch", (float) band.channel);
+    h.set(id + "t", (float)band.type);
+    h.set(id + "ch", (float)band.channel);
     h.set(id + "f", std::min(mapping::bandFrequencyToNormalised(band.hz), 1.0f));
     h.set(id + "q", band.q);
 }
@@ -49,7 +49,7 @@ double bandCentre(const ProcessorHarness& h, int n)
 // Steady-state gain in dB of one tone through the rig, per channel.
 double toneGainDb(ProcessorHarness& h, double hz, int channel, float amplitude = 0.25f)
 {
-    const int n = (int) h.sampleRate;
+    const int n = (int)h.sampleRate;
     const auto out = h.processCopy(signals::sine(hz, amplitude, h.sampleRate, n, h.channels));
     return signals::toDb(signals::toneAmplitude(out, channel, hz, h.sampleRate, n / 2, n) / amplitude);
 }
@@ -58,8 +58,8 @@ double toneGainDb(ProcessorHarness& h, double hz, int channel, float amplitude =
 // set-up; set them here too so that the side-chain can be judged on its own.
 void setFollower(ProcessorHarness& h)
 {
-    h.proc.envAttack = 1.0f - std::exp(-1.0f / (0.004f * (float) h.sampleRate));
-    h.proc.envRelease = 1.0f - std::exp(-1.0f / (0.15f * (float) h.sampleRate));
+    h.proc.envAttack = 1.0f - std::exp(-1.0f / (0.004f * (float)h.sampleRate));
+    h.proc.envRelease = 1.0f - std::exp(-1.0f / (0.15f * (float)h.sampleRate));
 }
 
 struct ShapeCase
@@ -81,7 +81,7 @@ class EqualiserShape : public ::testing::TestWithParam<ShapeCase>
 TEST_P(EqualiserShape, GainAtProbe)
 {
     const auto& c = GetParam();
-    auto h = makeRig({ c.type, c.gainDb, c.hz });
+    auto h = makeRig({c.type, c.gainDb, c.hz});
     const double probe = bandCentre(*h, 1) * c.probeRatio;
     EXPECT_NEAR(toneGainDb(*h, probe, 0), c.expectedDb, c.toleranceDb) << c.name << " at " << probe << " Hz";
     EXPECT_NEAR(h->proc.liveBandGainDb[0].load(), c.gainDb, 1e-4);
@@ -89,23 +89,23 @@ TEST_P(EqualiserShape, GainAtProbe)
 
 INSTANTIATE_TEST_SUITE_P(
     Types, EqualiserShape,
-    ::testing::Values(ShapeCase { "bell boost", mapping::bell, 9.0f, 1000.0f, 1.0, 9.0, 0.05 },
-                      ShapeCase { "bell cut", mapping::bell, -6.0f, 3000.0f, 1.0, -6.0, 0.05 },
-                      ShapeCase { "bell far off", mapping::bell, 9.0f, 1000.0f, 0.05, 0.0, 0.15 },
+    ::testing::Values(ShapeCase{"bell boost", mapping::bell, 9.0f, 1000.0f, 1.0, 9.0, 0.05},
+                      ShapeCase{"bell cut", mapping::bell, -6.0f, 3000.0f, 1.0, -6.0, 0.05},
+                      ShapeCase{"bell far off", mapping::bell, 9.0f, 1000.0f, 0.05, 0.0, 0.15},
                       // The cookbook shelves pass half their gain (in dB) at the corner.
-                      ShapeCase { "low shelf corner", mapping::lowShelf, 8.0f, 800.0f, 1.0, 4.0, 0.05 },
-                      ShapeCase { "low shelf below", mapping::lowShelf, 8.0f, 800.0f, 0.05, 8.0, 0.15 },
-                      ShapeCase { "low shelf above", mapping::lowShelf, 8.0f, 800.0f, 16.0, 0.0, 0.15 },
-                      ShapeCase { "high shelf corner", mapping::highShelf, -8.0f, 1500.0f, 1.0, -4.0, 0.05 },
-                      ShapeCase { "high shelf above", mapping::highShelf, -8.0f, 1500.0f, 12.0, -8.0, 0.2 },
-                      ShapeCase { "high shelf below", mapping::highShelf, -8.0f, 1500.0f, 0.05, 0.0, 0.15 },
-                      ShapeCase { "notch beside", mapping::notch, 0.0f, 1000.0f, 0.1, 0.0, 0.1 }));
+                      ShapeCase{"low shelf corner", mapping::lowShelf, 8.0f, 800.0f, 1.0, 4.0, 0.05},
+                      ShapeCase{"low shelf below", mapping::lowShelf, 8.0f, 800.0f, 0.05, 8.0, 0.15},
+                      ShapeCase{"low shelf above", mapping::lowShelf, 8.0f, 800.0f, 16.0, 0.0, 0.15},
+                      ShapeCase{"high shelf corner", mapping::highShelf, -8.0f, 1500.0f, 1.0, -4.0, 0.05},
+                      ShapeCase{"high shelf above", mapping::highShelf, -8.0f, 1500.0f, 12.0, -8.0, 0.2},
+                      ShapeCase{"high shelf below", mapping::highShelf, -8.0f, 1500.0f, 0.05, 0.0, 0.15},
+                      ShapeCase{"notch beside", mapping::notch, 0.0f, 1000.0f, 0.1, 0.0, 0.1}));
 
 TEST(Equaliser, NotchIsDeepAtItsCentreWhateverItsGain)
 {
-    for (float gainDb : { 0.0f, 6.0f })
+    for (float gainDb : {0.0f, 6.0f})
     {
-        auto h = makeRig({ mapping::notch, gainDb, 1000.0f });
+        auto h = makeRig({mapping::notch, gainDb, 1000.0f});
         EXPECT_LT(toneGainDb(*h, bandCentre(*h, 1), 0), -50.0) << "gain " << gainDb;
         EXPECT_LT(toneGainDb(*h, bandCentre(*h, 1), 1), -50.0) << "gain " << gainDb;
     }
@@ -118,17 +118,17 @@ TEST(Equaliser, ChannelChoiceLeavesTheOtherChannelUntouched)
         int channel;
         bool left, right;
     };
-    for (const Route r : { Route { 0, true, true }, Route { 1, true, false }, Route { 2, false, true } })
+    for (const Route r : {Route{0, true, true}, Route{1, true, false}, Route{2, false, true}})
     {
-        auto h = makeRig({ mapping::bell, 9.0f, 1000.0f, 0.45f, r.channel });
+        auto h = makeRig({mapping::bell, 9.0f, 1000.0f, 0.45f, r.channel});
         const double hz = bandCentre(*h, 1);
         const auto in = signals::sine(hz, 0.25f, 48000, 24000);
         const auto out = h->processCopy(in);
         for (int ch = 0; ch < 2; ++ch)
         {
             const bool expectChange = ch == 0 ? r.left : r.right;
-            const double gain = signals::toDb(signals::toneAmplitude(out, ch, hz, 48000, 12000)
-                                              / signals::toneAmplitude(in, ch, hz, 48000, 12000));
+            const double gain = signals::toDb(signals::toneAmplitude(out, ch, hz, 48000, 12000) /
+                                              signals::toneAmplitude(in, ch, hz, 48000, 12000));
             if (expectChange)
             {
                 EXPECT_NEAR(gain, 9.0, 0.05) << "routing " << r.channel << " channel " << ch;
@@ -143,22 +143,22 @@ TEST(Equaliser, ChannelChoiceLeavesTheOtherChannelUntouched)
 
 TEST(Equaliser, RightBandDoesNothingInMonoWhileLeftBandActs)
 {
-    auto right = makeRig({ mapping::bell, 9.0f, 1000.0f, 0.45f, 2 }, 48000.0, 1);
+    auto right = makeRig({mapping::bell, 9.0f, 1000.0f, 0.45f, 2}, 48000.0, 1);
     const auto in = signals::sine(1000, 0.25f, 48000, 24000, 1);
     const auto out = right->processCopy(in);
     for (int i = 0; i < in.getNumSamples(); ++i)
         ASSERT_NEAR(out.getSample(0, i), in.getSample(0, i), 1e-6) << "sample " << i;
 
-    auto left = makeRig({ mapping::bell, 9.0f, 1000.0f, 0.45f, 1 }, 48000.0, 1);
+    auto left = makeRig({mapping::bell, 9.0f, 1000.0f, 0.45f, 1}, 48000.0, 1);
     EXPECT_NEAR(toneGainDb(*left, bandCentre(*left, 1), 0), 9.0, 0.05);
 }
 
 TEST(Equaliser, BandsAtOrBelowTheThresholdAreInactive)
 {
     // 0.05 dB or less is off; 0.06 dB is a (tiny) band.
-    for (float gainDb : { 0.05f, -0.05f, 0.0f })
+    for (float gainDb : {0.05f, -0.05f, 0.0f})
     {
-        auto h = makeRig({ mapping::bell, gainDb, 1000.0f });
+        auto h = makeRig({mapping::bell, gainDb, 1000.0f});
         const auto in = signals::noise(4096, 0.3f);
         const auto out = h->processCopy(in);
         for (int ch = 0; ch < 2; ++ch)
@@ -167,14 +167,14 @@ TEST(Equaliser, BandsAtOrBelowTheThresholdAreInactive)
         EXPECT_EQ(h->proc.liveBandGainDb[0].load(), 0.0f);
     }
 
-    auto h = makeRig({ mapping::bell, 0.06f, 1000.0f });
+    auto h = makeRig({mapping::bell, 0.06f, 1000.0f});
     EXPECT_NEAR(toneGainDb(*h, bandCentre(*h, 1), 0), 0.06, 0.005);
     EXPECT_NEAR(h->proc.liveBandGainDb[0].load(), 0.06f, 1e-4);
 }
 
 TEST(Equaliser, SwitchedOffBandIsInactive)
 {
-    auto h = makeRig({ mapping::bell, 12.0f, 1000.0f, 0.45f, 0, false, false });
+    auto h = makeRig({mapping::bell, 12.0f, 1000.0f, 0.45f, 0, false, false});
     const auto in = signals::sine(1000, 0.25f, 48000, 4096);
     const auto out = h->processCopy(in);
     for (int i = 0; i < in.getNumSamples(); ++i)
@@ -200,25 +200,26 @@ TEST_P(EqualiserFrequencyLimit, TopOfTheRangeStaysBelowNyquist)
     const auto& c = GetParam();
     auto h = std::make_unique<ProcessorHarness>(c.rate, 512);
     h->setAllStagesAtRest();
-    setBand(*h, 1, { mapping::bell, 12.0f, 18000.0f, 1.0f });
+    setBand(*h, 1, {mapping::bell, 12.0f, 18000.0f, 1.0f});
     h->set("eq1f", 1.0f);
     h->prepare();
 
     // A narrow band (Q 6): the full gain appears only at the right centre.
     EXPECT_NEAR(toneGainDb(*h, c.expectedHz, 0), 12.0, 0.2) << "at " << c.rate << " Hz";
     EXPECT_LT(toneGainDb(*h, c.expectedHz * 0.8, 0), 6.0);
-    const auto out = h->processCopy(signals::noise((int) c.rate, 0.3f));
+    const auto out = h->processCopy(signals::noise((int)c.rate, 0.3f));
     EXPECT_TRUE(signals::allFinite(out));
     EXPECT_LT(signals::peak(out, 0), 10.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, EqualiserFrequencyLimit,
-                         ::testing::Values(LimitCase { 48000.0, 18000.0 }, LimitCase { 32000.0, 14400.0 }));
+                         ::testing::Values(LimitCase{48000.0, 18000.0}, LimitCase{32000.0, 14400.0}));
 
 TEST(Equaliser, SpectralBandFollowsTheLevelAtItsFrequency)
 {
-    const Band band { mapping::bell, 12.0f, 1000.0f, 0.45f, 0, true };
-    auto render = [&band](float amplitude, juce::AudioBuffer<float>* output) {
+    const Band band{mapping::bell, 12.0f, 1000.0f, 0.45f, 0, true};
+    auto render = [&band](float amplitude, juce::AudioBuffer<float>* output)
+    {
         auto h = makeRig(band);
         const double hz = bandCentre(*h, 1);
         setFollower(*h);
@@ -250,8 +251,9 @@ TEST(Equaliser, SpectralBandFollowsTheLevelAtItsFrequency)
 
 TEST(Equaliser, SpectralBandListensOnlyAroundItsFrequency)
 {
-    auto gainFor = [](double hz) {
-        auto h = makeRig({ mapping::bell, 12.0f, 1000.0f, 0.45f, 0, true });
+    auto gainFor = [](double hz)
+    {
+        auto h = makeRig({mapping::bell, 12.0f, 1000.0f, 0.45f, 0, true});
         setFollower(*h);
         h->processCopy(signals::sine(hz > 0.0 ? hz : bandCentre(*h, 1), 0.1f, 48000, 48000));
         return h->proc.liveBandGainDb[0].load();
@@ -264,7 +266,7 @@ TEST(Equaliser, SpectralBandListensOnlyAroundItsFrequency)
 
 TEST(Equaliser, SwitchedOffBandDecaysItsSpectralGain)
 {
-    auto h = makeRig({ mapping::bell, 12.0f, 1000.0f, 0.45f, 0, true });
+    auto h = makeRig({mapping::bell, 12.0f, 1000.0f, 0.45f, 0, true});
     setFollower(*h);
     h->processCopy(signals::sine(bandCentre(*h, 1), 0.5f, 48000, 48000));
     const float before = h->proc.bandGain[0];

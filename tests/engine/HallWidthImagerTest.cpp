@@ -28,13 +28,13 @@ juce::AudioBuffer<float> stereoPair(std::function<float(int)> left, std::functio
 
 float sineAt(double freq, float amplitude, int i, double rate = 48000.0)
 {
-    return (float) (amplitude * std::sin(juce::MathConstants<double>::twoPi * freq * i / rate));
+    return (float)(amplitude * std::sin(juce::MathConstants<double>::twoPi * freq * i / rate));
 }
 } // namespace
 
 TEST(ConsoleHall, FirstArrivalComesAfterPreDelayAndTank)
 {
-    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    for (double rate : {44100.0, 48000.0, 96000.0})
     {
         ProcessorHarness h(rate, 512);
         h.setAllStagesAtRest();
@@ -86,7 +86,7 @@ TEST(ConsoleHall, TailDecaysAndStopsOnceHallIsTurnedDown)
 
 TEST(ConsoleHall, AtZeroWithSilentTanksChangesNothing)
 {
-    for (int channels : { 1, 2 })
+    for (int channels : {1, 2})
     {
         ProcessorHarness h(48000.0, 512, channels);
         h.setAllStagesAtRest();
@@ -106,7 +106,7 @@ TEST(ConsoleHall, MonoHearsTheLeftTankOnly)
 {
     ProcessorHarness mono(48000.0, 512, 1);
     ProcessorHarness stereo(48000.0, 512, 2);
-    for (auto* h : { &mono, &stereo })
+    for (auto* h : {&mono, &stereo})
     {
         h->setAllStagesAtRest();
         h->set("hall", 0.8f);
@@ -132,7 +132,7 @@ TEST(WidthImager, WidthScalesTheSideAndKeepsTheMid)
 {
     const auto input = stereoPair([](int i) { return sineAt(440.0, 0.5f, i); },
                                   [](int i) { return sineAt(660.0, 0.3f, i) + 0.1f; }, 4800);
-    for (float width : { 0.0f, 0.25f, 0.5f, 1.0f })
+    for (float width : {0.0f, 0.25f, 0.5f, 1.0f})
     {
         ProcessorHarness h(48000.0, 512);
         h.setAllStagesAtRest();
@@ -180,8 +180,8 @@ TEST(WidthImager, SideGainFollowsTheCrossover)
         double freq;
         float imager, xover;
     };
-    for (const Case c : { Case { 5000.0, 1.0f, 0.0f }, Case { 200.0, 1.0f, 0.0f }, Case { 200.0, 1.0f, 1.0f },
-                          Case { 1000.0, 1.0f, 1.0f }, Case { 300.0, 0.5f, 0.5f } })
+    for (const Case c : {Case{5000.0, 1.0f, 0.0f}, Case{200.0, 1.0f, 0.0f}, Case{200.0, 1.0f, 1.0f},
+                         Case{1000.0, 1.0f, 1.0f}, Case{300.0, 0.5f, 0.5f}})
     {
         ProcessorHarness h(48000.0, 512);
         h.setAllStagesAtRest();
@@ -192,9 +192,10 @@ TEST(WidthImager, SideGainFollowsTheCrossover)
                                       [&](int i) { return -sineAt(c.freq, 0.25f, i); }, 48000);
         const auto out = h.processCopy(input);
 
-        const double hz = 80.0 * std::pow(7.5, (double) c.xover);
+        const double hz = 80.0 * std::pow(7.5, (double)c.xover);
         const double k = 1.0 - std::exp(-juce::MathConstants<double>::twoPi * hz / 48000.0);
-        const std::complex<double> z = std::polar(1.0, -juce::MathConstants<double>::twoPi * c.freq / 48000.0);
+        const std::complex<double> z =
+            std::polar(1.0, -juce::MathConstants<double>::twoPi * c.freq / 48000.0);
         const std::complex<double> low = k / (1.0 - (1.0 - k) * z);
         const double expected = std::abs((1.0 + 0.9 * c.imager) * (1.0 - low) + (1.0 - c.imager) * low);
 

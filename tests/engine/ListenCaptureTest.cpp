@@ -12,7 +12,7 @@ juce::AudioBuffer<float> loudTone(double sr, int samples)
     juce::AudioBuffer<float> b(2, samples);
     for (int i = 0; i < samples; ++i)
     {
-        const auto v = (float) (0.3 * std::cos(juce::MathConstants<double>::twoPi * 220.0 * i / sr));
+        const auto v = (float)(0.3 * std::cos(juce::MathConstants<double>::twoPi * 220.0 * i / sr));
         b.setSample(0, i, v);
         b.setSample(1, i, v);
     }
@@ -22,10 +22,7 @@ juce::AudioBuffer<float> loudTone(double sr, int samples)
 class ListenCaptureAt : public ::testing::Test
 {
 protected:
-    explicit ListenCaptureAt(double sr) : h(sr, 4096)
-    {
-        h.setAllStagesAtRest();
-    }
+    explicit ListenCaptureAt(double sr) : h(sr, 4096) { h.setAllStagesAtRest(); }
 
     void feed(const juce::AudioBuffer<float>& input, int block = 512)
     {
@@ -42,7 +39,7 @@ protected:
         feed(b, block);
     }
 
-    MatchState state() const { return (MatchState) h.proc.matchState.load(); }
+    MatchState state() const { return (MatchState)h.proc.matchState.load(); }
 
     ProcessorHarness h;
 };
@@ -122,26 +119,31 @@ TEST_P(BarLength, FollowsTempoAndTimeSignature)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BarLength,
-    ::testing::Values(BarCase { 120.0, 4, 4, 16000, 64000, 120.0f }, // 2 s bars
-                      BarCase { 60.0, 4, 4, 32000, 128000, 60.0f },  // the whole 16 s
-                      BarCase { 40.0, 4, 4, 32000, 128000, 40.0f },  // 6 s bars capped at 4 s
-                      BarCase { 120.0, 6, 8, 12000, 48000, 120.0f }, // 3 quarter notes
-                      BarCase { 240.0, 2, 4, 4000, 16000, 240.0f },  // shorter than 0.5 s
-                      BarCase { 20.0, 4, 4, 16000, 64000, 0.0f },    // 20 bpm is no tempo
-                      BarCase { 120.0, 0, 4, 16000, 64000, 120.0f }, // a zero numerator means 4/4
-                      BarCase { 120.0, -3, 4, 16000, 64000, 120.0f },
-                      BarCase { 120.0, 3, 0, 32000, 128000, 120.0f },    // 12 beats, capped
-                      BarCase { 0.0, 4, 4, 16000, 64000, 0.0f }));       // no play head
+    ::testing::Values(BarCase{120.0, 4, 4, 16000, 64000, 120.0f}, // 2 s bars
+                      BarCase{60.0, 4, 4, 32000, 128000, 60.0f},  // the whole 16 s
+                      BarCase{40.0, 4, 4, 32000, 128000, 40.0f},  // 6 s bars capped at 4 s
+                      BarCase{120.0, 6, 8, 12000, 48000, 120.0f}, // 3 quarter notes
+                      BarCase{240.0, 2, 4, 4000, 16000, 240.0f},  // shorter than 0.5 s
+                      BarCase{20.0, 4, 4, 16000, 64000, 0.0f},    // 20 bpm is no tempo
+                      BarCase{120.0, 0, 4, 16000, 64000, 120.0f}, // a zero numerator means 4/4
+                      BarCase{120.0, -3, 4, 16000, 64000, 120.0f},
+                      BarCase{120.0, 3, 0, 32000, 128000, 120.0f}, // 12 beats, capped
+                      BarCase{0.0, 4, 4, 16000, 64000, 0.0f}));    // no play head
 
 TEST(ListenCaptureHost, NonFiniteTempoAndPositionFallBack)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    struct Case { double bpm, ppq, lastBar; int bar; int countdown; };
-    const Case cases[] { { nan, 0.0, 0.0, 16000, -1 }, { inf, 0.0, 0.0, 16000, -1 },
-                         { 120.0, nan, 0.0, 16000, -1 }, { 120.0, inf, 0.0, 16000, -1 },
-                         { 120.0, 1e300, 0.0, 16000, -2 }, { 120.0, 1.0, nan, 16000, 12000 - 1 },
-                         { 120.0, 1.0, -1e18, 16000, -2 } };
+    struct Case
+    {
+        double bpm, ppq, lastBar;
+        int bar;
+        int countdown;
+    };
+    const Case cases[]{{nan, 0.0, 0.0, 16000, -1},     {inf, 0.0, 0.0, 16000, -1},
+                       {120.0, nan, 0.0, 16000, -1},   {120.0, inf, 0.0, 16000, -1},
+                       {120.0, 1e300, 0.0, 16000, -2}, {120.0, 1.0, nan, 16000, 12000 - 1},
+                       {120.0, 1.0, -1e18, 16000, -2}};
     for (const auto& c : cases)
     {
         ProcessorHarness h(rate, 512);
@@ -244,8 +246,8 @@ TEST_F(ListenCapture, RepeatingLoopEndsTheCaptureAfterTwoBars)
     for (int i = 0; i < input.getNumSamples(); ++i)
     {
         const int inBeat = i % 4000;
-        const float v = 0.5f * std::exp(-(float) inBeat / 600.0f) * std::sin(0.3f * (float) i)
-                        + ((i % 16000) < 4000 ? 0.2f : 0.0f) * std::sin(0.05f * (float) i);
+        const float v = 0.5f * std::exp(-(float)inBeat / 600.0f) * std::sin(0.3f * (float)i) +
+                        ((i % 16000) < 4000 ? 0.2f : 0.0f) * std::sin(0.05f * (float)i);
         input.setSample(0, i, v);
         input.setSample(1, i, v);
     }
@@ -264,7 +266,7 @@ TEST_F(ListenCapture, FullCaptureReachesProgressOneAndHandsOver)
     auto noise = signals::noise(16000 * 6, 1.0f, 21);
     for (int i = 0; i < noise.getNumSamples(); ++i)
     {
-        const float x = (float) (i % 16000) / 16000.0f;
+        const float x = (float)(i % 16000) / 16000.0f;
         const float level = 0.05f + 0.4f * ((i / 16000) % 2 == 0 ? x : 1.0f - x);
         for (int ch = 0; ch < 2; ++ch)
             noise.setSample(ch, i, noise.getSample(ch, i) * level);
@@ -276,8 +278,8 @@ TEST_F(ListenCapture, FullCaptureReachesProgressOneAndHandsOver)
     // The recording is the unprocessed input from the start sample on.
     for (int i = 0; i < 1000; ++i)
     {
-        ASSERT_EQ(h.proc.captureLeft[(size_t) i], noise.getSample(0, 15999 + i));
-        ASSERT_EQ(h.proc.captureRight[(size_t) i], noise.getSample(1, 15999 + i));
+        ASSERT_EQ(h.proc.captureLeft[(size_t)i], noise.getSample(0, 15999 + i));
+        ASSERT_EQ(h.proc.captureRight[(size_t)i], noise.getSample(1, 15999 + i));
     }
 }
 
@@ -291,7 +293,7 @@ TEST(ListenCaptureMono, RightCaptureEqualsLeft)
     h.process(b);
     ASSERT_GT(h.proc.capturedSamples, 1000);
     for (int i = 0; i < h.proc.capturedSamples; ++i)
-        ASSERT_EQ(h.proc.captureRight[(size_t) i], h.proc.captureLeft[(size_t) i]);
+        ASSERT_EQ(h.proc.captureRight[(size_t)i], h.proc.captureLeft[(size_t)i]);
 }
 
 // A play head that cancels and restarts the listen while the audio thread
@@ -306,7 +308,7 @@ struct RestartingPlayHead : juce::AudioPlayHead
             processor->cancelListening();
             processor->startListening();
         }
-        return PositionInfo {};
+        return PositionInfo{};
     }
     VekAudioProcessor* processor = nullptr;
     mutable bool armed = false;
@@ -324,7 +326,7 @@ TEST(ListenCaptureRace, CancelAndRestartInsideABlockIsNotHandedOver)
     head.armed = true;
     auto b = loudTone(rate, 90000); // long enough to fill the old listen's target
     h.process(b);
-    EXPECT_EQ((MatchState) h.proc.matchState.load(), MatchState::listening);
+    EXPECT_EQ((MatchState)h.proc.matchState.load(), MatchState::listening);
     EXPECT_EQ(h.proc.matchProgress.load(), 0.0f);
 
     // The next block starts the new listen from scratch.

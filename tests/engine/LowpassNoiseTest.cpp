@@ -63,7 +63,7 @@ juce::AudioBuffer<float> difference(const juce::AudioBuffer<float>& a, const juc
 // The noise generator's output sample by sample, as a reference.
 std::vector<float> spuReference(int numSamples)
 {
-    std::vector<float> out((size_t) numSamples);
+    std::vector<float> out((size_t)numSamples);
     uint32_t reg = 19029;
     int counter = 0;
     float value = 0.0f, smoothed = 0.0f;
@@ -74,7 +74,7 @@ std::vector<float> spuReference(int numSamples)
             counter = 0;
             const uint32_t bit = (reg ^ (reg >> 1)) & 1u;
             reg = (reg >> 1) | (bit << 14);
-            value = ((float) (reg & 0x7FFFu) / 16384.0f - 1.0f) * 0.1f;
+            value = ((float)(reg & 0x7FFFu) / 16384.0f - 1.0f) * 0.1f;
         }
         smoothed += (value - smoothed) * 0.45f;
         v = smoothed;
@@ -86,24 +86,25 @@ std::vector<float> spuReference(int numSamples)
 std::vector<float> bedReference(int bed, int numSamples)
 {
     const auto rec = noisebeds::get(bed);
-    std::vector<float> out((size_t) numSamples);
+    std::vector<float> out((size_t)numSamples);
     for (int k = 0; k < numSamples; ++k)
-        out[(size_t) k] = noisebeds::sampleAt(rec, (k + 1) % (rec.numSamples - 1));
+        out[(size_t)k] = noisebeds::sampleAt(rec, (k + 1) % (rec.numSamples - 1));
     return out;
 }
 
 // Least-squares gain of b against the reference and their correlation.
-std::pair<double, double> fitAgainst(const juce::AudioBuffer<float>& b, const std::vector<float>& ref, int start)
+std::pair<double, double> fitAgainst(const juce::AudioBuffer<float>& b, const std::vector<float>& ref,
+                                     int start)
 {
     double sbr = 0.0, srr = 0.0, sbb = 0.0;
     for (int i = start; i < b.getNumSamples(); ++i)
     {
-        const double x = b.getSample(0, i), r = ref[(size_t) i];
+        const double x = b.getSample(0, i), r = ref[(size_t)i];
         sbr += x * r;
         srr += r * r;
         sbb += x * x;
     }
-    return { srr > 0.0 ? sbr / srr : 0.0, (srr > 0.0 && sbb > 0.0) ? sbr / std::sqrt(srr * sbb) : 0.0 };
+    return {srr > 0.0 ? sbr / srr : 0.0, (srr > 0.0 && sbb > 0.0) ? sbr / std::sqrt(srr * sbb) : 0.0};
 }
 
 double zeroCrossingsPerSecond(const juce::AudioBuffer<float>& b, int start, double sr)
@@ -117,7 +118,7 @@ double zeroCrossingsPerSecond(const juce::AudioBuffer<float>& b, int start, doub
 // Magnitude of the five trapezoidal sections at cutoff fc, in dB.
 double cascadeDb(double fc, double f, double sr)
 {
-    constexpr double damping[5] { 1.9607843, 1.7857143, 1.4084507, 0.9090909, 0.625 };
+    constexpr double damping[5]{1.9607843, 1.7857143, 1.4084507, 0.9090909, 0.625};
     const double g = std::tan(juce::MathConstants<double>::pi * fc / sr);
     const std::complex<double> z = std::polar(1.0, juce::MathConstants<double>::twoPi * f / sr);
     const std::complex<double> s = (z - 1.0) / (z + 1.0) / g;
@@ -159,38 +160,38 @@ TEST_P(LowpassGain, QuietToneThroughTheCascade)
 {
     const auto c = GetParam();
     const float amplitude = 0.01f;
-    const auto out = render({ { "filter", c.filter } }, signals::sine(c.freq, amplitude, rate, 24000));
+    const auto out = render({{"filter", c.filter}}, signals::sine(c.freq, amplitude, rate, 24000));
     const double db = toneDb(out, c.freq, 12000) - signals::toDb(amplitude);
     EXPECT_GT(db, c.minDb) << "filter " << c.filter << " at " << c.freq << " Hz";
     EXPECT_LT(db, c.maxDb) << "filter " << c.filter << " at " << c.freq << " Hz";
 }
 
 INSTANTIATE_TEST_SUITE_P(LowpassNoise, LowpassGain,
-                         ::testing::Values(FilterCase { 0.0f, 100.0, -3.0, 1.0 },    // passes, gain 0.89
-                                           FilterCase { 0.0f, 1000.0, -200.0, -90.0 }, // far below
-                                           FilterCase { 0.0f, 340.0, -70.0, -45.0 },
-                                           FilterCase { 1.0f, 1000.0, -3.6, -2.3 },   // gain 0.69
-                                           FilterCase { 1.0f, 4000.0, -4.5, -1.0 }));
+                         ::testing::Values(FilterCase{0.0f, 100.0, -3.0, 1.0},      // passes, gain 0.89
+                                           FilterCase{0.0f, 1000.0, -200.0, -90.0}, // far below
+                                           FilterCase{0.0f, 340.0, -70.0, -45.0},
+                                           FilterCase{1.0f, 1000.0, -3.6, -2.3}, // gain 0.69
+                                           FilterCase{1.0f, 4000.0, -4.5, -1.0}));
 
 // A very quiet tone, with the sweep held near its zero crossing, follows the
 // ten-pole response at 170 x 62^filter with the output gain of the setting.
 TEST(LowpassNoise, QuietToneFollowsTheTenPoleResponse)
 {
     const double sweepRate = 0.3455752;
-    for (float filter : { 0.0f, 0.5f, 1.0f })
+    for (float filter : {0.0f, 0.5f, 1.0f})
     {
-        const double fc = 170.0 * std::pow(62.0, (double) filter);
-        for (double ratio : { 0.5, 1.0, 1.5 })
+        const double fc = 170.0 * std::pow(62.0, (double)filter);
+        for (double ratio : {0.5, 1.0, 1.5})
         {
             const double f = 2.0 * std::round(fc * ratio / 2.0); // whole cycles in 0.5 s
-            auto h = makeChain({ { "filter", filter } });
+            auto h = makeChain({{"filter", filter}});
             h->proc.filterSweepPhase = juce::MathConstants<double>::pi - sweepRate * 0.35;
-            const auto out = h->processCopy(signals::sine(f, 1.0e-4f, rate, (int) (0.6 * rate)));
+            const auto out = h->processCopy(signals::sine(f, 1.0e-4f, rate, (int)(0.6 * rate)));
             const double g = 0.4 * ((1.0 - filter) * 0.9 + 1.0);
             const double cutoff = fc + 450.0 * h->proc.channels[0].envelope;
-            const double expected = lowCutDb(f) + signals::toDb(g / std::tanh(g)) + cascadeDb(cutoff, f, rate)
-                                    + signals::toDb((1.0 - filter) * 0.2 + 0.69);
-            EXPECT_NEAR(toneDb(out, f, (int) (0.1 * rate)) + 80.0, expected, 0.04)
+            const double expected = lowCutDb(f) + signals::toDb(g / std::tanh(g)) +
+                                    cascadeDb(cutoff, f, rate) + signals::toDb((1.0 - filter) * 0.2 + 0.69);
+            EXPECT_NEAR(toneDb(out, f, (int)(0.1 * rate)) + 80.0, expected, 0.04)
                 << "filter " << filter << " at " << f << " Hz";
         }
     }
@@ -200,7 +201,7 @@ TEST(LowpassNoise, QuietToneFollowsTheTenPoleResponse)
 // envelope of that very sample.
 TEST(LowpassNoise, CoefficientsFollowTheEnvelopeEveryEighthSample)
 {
-    auto h = makeChain({ { "filter", 0.0f } }, rate, 9);
+    auto h = makeChain({{"filter", 0.0f}}, rate, 9);
     // Only the left channel hears the impulse; the right keeps its own, closed cutoff.
     auto block = signals::impulse(9, 8, 0.5f, 1);
     block.setSize(2, 9, true, true);
@@ -210,16 +211,17 @@ TEST(LowpassNoise, CoefficientsFollowTheEnvelopeEveryEighthSample)
 
     for (int ch = 0; ch < 2; ++ch)
     {
-        const double fc = 170.0 * (1.0 + 0.09 * std::sin(9.0 * 0.3455752 / rate))
-                          + 450.0 * h->proc.channels[ch].envelope;
+        const double fc =
+            170.0 * (1.0 + 0.09 * std::sin(9.0 * 0.3455752 / rate)) + 450.0 * h->proc.channels[ch].envelope;
         const double g = std::tan(juce::MathConstants<double>::pi * fc / rate);
-        constexpr double damping[5] { 1.9607843, 1.7857143, 1.4084507, 0.9090909, 0.625 };
+        constexpr double damping[5]{1.9607843, 1.7857143, 1.4084507, 0.9090909, 0.625};
         for (int j = 0; j < 5; ++j)
         {
             const double a1 = 1.0 / (1.0 + g * (g + damping[j]));
             EXPECT_NEAR(h->proc.svfA1[ch][j], a1, 1e-6 * a1) << "channel " << ch << " section " << j;
             EXPECT_NEAR(h->proc.svfA2[ch][j], g * a1, 1e-5 * g * a1) << "channel " << ch << " section " << j;
-            EXPECT_NEAR(h->proc.svfA3[ch][j], g * g * a1, 1e-5 * g * g * a1) << "channel " << ch << " section " << j;
+            EXPECT_NEAR(h->proc.svfA3[ch][j], g * g * a1, 1e-5 * g * g * a1)
+                << "channel " << ch << " section " << j;
         }
     }
     EXPECT_LT(h->proc.svfA1[0][0], h->proc.svfA1[1][0]);
@@ -229,8 +231,9 @@ TEST(LowpassNoise, CoefficientsFollowTheEnvelopeEveryEighthSample)
 // between the sweep's crest and trough by what the cascade predicts.
 TEST(LowpassNoise, CutoffSweepsByNinePercent)
 {
-    auto measure = [](double phase) {
-        auto h = makeChain({ { "filter", 0.0f } });
+    auto measure = [](double phase)
+    {
+        auto h = makeChain({{"filter", 0.0f}});
         h->proc.filterSweepPhase = phase;
         const auto out = h->processCopy(signals::sine(300.0, 1.0e-4f, rate, 14400));
         return toneDb(out, 300.0, 4800);
@@ -267,28 +270,29 @@ TEST(LowpassNoise, CutoffOpensWithTheEnvelope)
         input.addFrom(ch, 0, low, ch, 0, n);
         input.addFrom(ch, 0, high, ch, 0, n);
     }
-    auto h = makeChain({ { "filter", 0.0f } });
+    auto h = makeChain({{"filter", 0.0f}});
     h->proc.filterSweepPhase = 0.0;
     const auto out = h->processCopy(input);
     const double envelope = h->proc.channels[0].envelope;
     ASSERT_GT(envelope, 0.4);
 
     const double fc = 170.0 * (1.0 + 0.09 * std::sin(0.3455752 * 0.375)) + 450.0 * envelope;
-    const double expected = lowCutDb(400.0) + cascadeDb(fc, 400.0, rate) - lowCutDb(100.0) - cascadeDb(fc, 100.0, rate);
+    const double expected =
+        lowCutDb(400.0) + cascadeDb(fc, 400.0, rate) - lowCutDb(100.0) - cascadeDb(fc, 100.0, rate);
     const double measured = toneDb(out, 400.0, 12000) - toneDb(out, 100.0, 12000);
     EXPECT_NEAR(measured, expected, 0.5) << "cutoff " << fc;
 
-    const double closed = toneDb(render({ { "filter", 0.0f } }, high), 400.0, 12000);
+    const double closed = toneDb(render({{"filter", 0.0f}}, high), 400.0, 12000);
     EXPECT_GT(toneDb(out, 400.0, 12000) - closed, 25.0);
 }
 
 // Silence stays silent whatever the noise: the noise follows the signal.
 TEST(LowpassNoise, SilentInputAddsNoNoise)
 {
-    for (float spu : { 0.0f, 1.0f })
+    for (float spu : {0.0f, 1.0f})
         for (int bed = 0; bed < 3; ++bed)
         {
-            auto h = makeChain({ { "noise", 1.0f }, { "nspu", spu }, { "city", (float) bed } });
+            auto h = makeChain({{"noise", 1.0f}, {"nspu", spu}, {"city", (float)bed}});
             auto out = h->processCopy(signals::constant(0.0f, 24000));
             EXPECT_EQ(signals::peak(out, 0), 0.0) << "spu " << spu << " bed " << bed;
             EXPECT_EQ(signals::peak(out, 1), 0.0) << "spu " << spu << " bed " << bed;
@@ -299,10 +303,10 @@ TEST(LowpassNoise, SilentInputAddsNoNoise)
 TEST(LowpassNoise, NoiseAtThresholdChangesNothing)
 {
     const auto input = signals::sine(1000.0, 0.5f, rate, 12000);
-    const auto reference = render({ { "noise", 0.0f } }, input);
-    for (float spu : { 0.0f, 1.0f })
+    const auto reference = render({{"noise", 0.0f}}, input);
+    for (float spu : {0.0f, 1.0f})
     {
-        auto h = makeChain({ { "noise", 0.001f }, { "nspu", spu } });
+        auto h = makeChain({{"noise", 0.001f}, {"nspu", spu}});
         const auto out = h->processCopy(input);
         for (int i = 0; i < out.getNumSamples(); ++i)
             ASSERT_EQ(out.getSample(0, i), reference.getSample(0, i)) << "spu " << spu << " sample " << i;
@@ -315,7 +319,7 @@ TEST(LowpassNoise, NoiseAtThresholdChangesNothing)
 // 6th sample; the first output 0.058069 arrives smoothed as 0.026131.
 TEST(LowpassNoise, SpuGeneratorStartsTheSameAfterEveryPreparation)
 {
-    auto h = makeChain({ { "noise", 1.0f }, { "nspu", 1.0f } }, rate, 1);
+    auto h = makeChain({{"noise", 1.0f}, {"nspu", 1.0f}}, rate, 1);
     const auto ref = spuReference(48);
     EXPECT_NEAR(ref[5], 0.026131, 1e-6);
     EXPECT_NEAR(ref[5] / 0.45, 0.058069, 1e-6);
@@ -327,7 +331,7 @@ TEST(LowpassNoise, SpuGeneratorStartsTheSameAfterEveryPreparation)
         {
             auto one = signals::constant(0.0f, 1);
             h->process(one, 1);
-            EXPECT_FLOAT_EQ(h->proc.noiseSample, ref[(size_t) k]) << "sample " << k;
+            EXPECT_FLOAT_EQ(h->proc.noiseSample, ref[(size_t)k]) << "sample " << k;
             EXPECT_EQ(h->proc.spuNoiseRegister != previous, k % 6 == 5) << "sample " << k;
             previous = h->proc.spuNoiseRegister;
         }
@@ -339,7 +343,7 @@ TEST(LowpassNoise, SpuGeneratorStartsTheSameAfterEveryPreparation)
 // start value comes back.
 TEST(LowpassNoise, SpuGeneratorPeriod)
 {
-    auto h = makeChain({ { "noise", 1.0f }, { "nspu", 1.0f } }, rate, 6);
+    auto h = makeChain({{"noise", 1.0f}, {"nspu", 1.0f}}, rate, 6);
     juce::AudioBuffer<float> stereoBlock(2, 6);
     int shifts = 0;
     do
@@ -371,10 +375,10 @@ TEST_P(NoiseAdd, SourceIsAddedScaledByTheEnvelope)
     const double sr = 44100.0;
     const int n = 22050;
     const float spu = c.source < 0 ? 1.0f : 0.0f;
-    const float city = (float) std::max(c.source, 0);
+    const float city = (float)std::max(c.source, 0);
     const auto input = signals::sine(1000.0, 0.5f, sr, n);
-    const auto clean = render({ { "noise", 0.0f }, { "nspu", spu }, { "city", city } }, input, sr, c.noiseFactor);
-    const auto noisy = render({ { "noise", c.noise }, { "nspu", spu }, { "city", city } }, input, sr, c.noiseFactor);
+    const auto clean = render({{"noise", 0.0f}, {"nspu", spu}, {"city", city}}, input, sr, c.noiseFactor);
+    const auto noisy = render({{"noise", c.noise}, {"nspu", spu}, {"city", city}}, input, sr, c.noiseFactor);
     const auto added = difference(noisy, clean);
 
     const auto ref = c.source < 0 ? spuReference(n) : bedReference(c.source, n);
@@ -388,9 +392,9 @@ TEST_P(NoiseAdd, SourceIsAddedScaledByTheEnvelope)
 }
 
 INSTANTIATE_TEST_SUITE_P(LowpassNoise, NoiseAdd,
-                         ::testing::Values(NoiseCase { -1, 1.0f, 1.0f }, NoiseCase { -1, 0.5f, 1.0f },
-                                           NoiseCase { -1, 1.0f, 0.4f }, NoiseCase { 0, 1.0f, 1.0f },
-                                           NoiseCase { 1, 1.0f, 1.0f }, NoiseCase { 2, 0.7f, 1.3f }));
+                         ::testing::Values(NoiseCase{-1, 1.0f, 1.0f}, NoiseCase{-1, 0.5f, 1.0f},
+                                           NoiseCase{-1, 1.0f, 0.4f}, NoiseCase{0, 1.0f, 1.0f},
+                                           NoiseCase{1, 1.0f, 1.0f}, NoiseCase{2, 0.7f, 1.3f}));
 
 // The character's bed decides the noise colour: the added noise crosses zero
 // at about 1700, 6300 and 4200 times per second.
@@ -398,11 +402,11 @@ TEST(LowpassNoise, BedChoiceChangesTheNoiseCharacter)
 {
     const int n = 96000;
     const auto input = signals::sine(40.0, 0.5f, rate, n);
-    double zcr[3] {};
+    double zcr[3]{};
     for (int bed = 0; bed < 3; ++bed)
     {
-        const auto clean = render({ { "noise", 0.0f }, { "city", (float) bed } }, input);
-        const auto noisy = render({ { "noise", 1.0f }, { "city", (float) bed } }, input);
+        const auto clean = render({{"noise", 0.0f}, {"city", (float)bed}}, input);
+        const auto noisy = render({{"noise", 1.0f}, {"city", (float)bed}}, input);
         zcr[bed] = zeroCrossingsPerSecond(difference(noisy, clean), 4800, rate);
     }
     EXPECT_NEAR(zcr[0], 1700.0, 350.0);
@@ -415,13 +419,13 @@ TEST(LowpassNoise, BedChoiceChangesTheNoiseCharacter)
 // over the first N - 1 samples, and a change of recording keeps it.
 TEST(LowpassNoise, RecordingPositionAdvancesAndWraps)
 {
-    auto h = makeChain({ { "noise", 1.0f } });
+    auto h = makeChain({{"noise", 1.0f}});
     auto block = signals::constant(0.0f, 1000);
     h->process(block);
     EXPECT_NEAR(h->proc.noiseBedPosition, 918.75, 1e-6);
 
     const int n = noisebeds::get(0).numSamples;
-    h->proc.noiseBedPosition = (double) (n - 1) - 0.5;
+    h->proc.noiseBedPosition = (double)(n - 1) - 0.5;
     auto one = signals::constant(0.0f, 1);
     h->process(one);
     EXPECT_NEAR(h->proc.noiseBedPosition, 0.41875, 1e-6);
@@ -432,8 +436,8 @@ TEST(LowpassNoise, RecordingPositionAdvancesAndWraps)
     ASSERT_GT(radio, n);
     h->set("city", 1.0f);
     h->process(one);
-    h->proc.noiseBedPosition = (double) (n + 100);
+    h->proc.noiseBedPosition = (double)(n + 100);
     h->set("city", 0.0f);
     h->process(one);
-    EXPECT_NEAR(h->proc.noiseBedPosition, std::fmod(n + 100 + 0.91875, (double) (n - 1)), 1e-6);
+    EXPECT_NEAR(h->proc.noiseBedPosition, std::fmod(n + 100 + 0.91875, (double)(n - 1)), 1e-6);
 }

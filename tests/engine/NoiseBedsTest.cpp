@@ -8,7 +8,8 @@
 #include <ostream>
 #include <string>
 
-namespace {
+namespace
+{
 
 struct BedFigures
 {
@@ -18,12 +19,15 @@ struct BedFigures
     double rmsDb, peak, zeroCrossingsPerSecond;
 };
 
-void PrintTo(const BedFigures& b, std::ostream* os) { *os << b.name; }
+void PrintTo(const BedFigures& b, std::ostream* os)
+{
+    *os << b.name;
+}
 
 const BedFigures beds[] = {
-    { 0, "standard", 792065, -24.9, 0.712, 1700.0 },
-    { 1, "radio", 793800, -20.1, 0.893, 6300.0 },
-    { 2, "lamp", 793800, -18.2, 0.708, 4200.0 },
+    {0, "standard", 792065, -24.9, 0.712, 1700.0},
+    {1, "radio", 793800, -20.1, 0.893, 6300.0},
+    {2, "lamp", 793800, -18.2, 0.708, 4200.0},
 };
 
 struct Measured
@@ -112,7 +116,7 @@ TEST(NoiseBeds, EachTypeHasItsOwnRecordingAndOthersFallBackToStandard)
     EXPECT_NE(noisebeds::get(2).bytes, standard.bytes);
     EXPECT_NE(noisebeds::get(1).bytes, noisebeds::get(2).bytes);
 
-    for (int type : { -1, 3, 4, 100, INT_MIN, INT_MAX })
+    for (int type : {-1, 3, 4, 100, INT_MIN, INT_MAX})
     {
         const auto bed = noisebeds::get(type);
         EXPECT_EQ(bed.bytes, standard.bytes) << "noiseType " << type;
@@ -122,9 +126,10 @@ TEST(NoiseBeds, EachTypeHasItsOwnRecordingAndOthersFallBackToStandard)
 
 TEST(NoiseBeds, SamplesDecodeAsLittleEndianSigned16Bit)
 {
-    const unsigned char bytes[] = { 0x34, 0x12, 0xFF, 0x7F, 0x00, 0x80, 0xFF, 0xFF, 0x00, 0x00, 0x01, 0xC0 };
-    const noisebeds::Recording r { bytes, 6 };
-    const float expected[] = { 4660.0f / 32768.0f, 32767.0f / 32768.0f, -1.0f, -1.0f / 32768.0f, 0.0f, -0.49996948f };
+    const unsigned char bytes[] = {0x34, 0x12, 0xFF, 0x7F, 0x00, 0x80, 0xFF, 0xFF, 0x00, 0x00, 0x01, 0xC0};
+    const noisebeds::Recording r{bytes, 6};
+    const float expected[] = {4660.0f / 32768.0f, 32767.0f / 32768.0f, -1.0f, -1.0f / 32768.0f, 0.0f,
+                              -0.49996948f};
     for (int i = 0; i < 6; ++i)
         EXPECT_FLOAT_EQ(noisebeds::sampleAt(r, i), expected[i]) << "sample " << i;
 }

@@ -16,18 +16,54 @@ struct MappingCase
     float tolerance;
 };
 
-float bandFreq(float x) { return mapping::bandFrequencyHz(x); }
-float bandFreqInv(float f) { return mapping::bandFrequencyToNormalised(f); }
-float bandQ(float x) { return mapping::bandQ(x); }
-float bandQInv(float q) { return mapping::bandQToNormalised(q); }
-float lowCut(float x) { return mapping::lowCutHz(x); }
-float lowCutInv(float f) { return mapping::lowCutToNormalised(f); }
-float lowPass(float x) { return mapping::filterHz(x); }
-float lowPassInv(float f) { return mapping::filterToNormalised(f); }
-float xover(float x) { return mapping::imagerCrossoverHz(x); }
-float xoverInv(float f) { return mapping::imagerCrossoverToNormalised(f); }
-float gain(float v) { return mapping::bandGainFromNormalised(v); }
-float gainInv(float g) { return mapping::bandGainToNormalised(g); }
+float bandFreq(float x)
+{
+    return mapping::bandFrequencyHz(x);
+}
+float bandFreqInv(float f)
+{
+    return mapping::bandFrequencyToNormalised(f);
+}
+float bandQ(float x)
+{
+    return mapping::bandQ(x);
+}
+float bandQInv(float q)
+{
+    return mapping::bandQToNormalised(q);
+}
+float lowCut(float x)
+{
+    return mapping::lowCutHz(x);
+}
+float lowCutInv(float f)
+{
+    return mapping::lowCutToNormalised(f);
+}
+float lowPass(float x)
+{
+    return mapping::filterHz(x);
+}
+float lowPassInv(float f)
+{
+    return mapping::filterToNormalised(f);
+}
+float xover(float x)
+{
+    return mapping::imagerCrossoverHz(x);
+}
+float xoverInv(float f)
+{
+    return mapping::imagerCrossoverToNormalised(f);
+}
+float gain(float v)
+{
+    return mapping::bandGainFromNormalised(v);
+}
+float gainInv(float g)
+{
+    return mapping::bandGainToNormalised(g);
+}
 
 class ContinuousMappings : public ::testing::TestWithParam<MappingCase>
 {
@@ -41,27 +77,27 @@ TEST_P(ContinuousMappings, ForwardValueAndInverseRoundTrip)
     EXPECT_NEAR(c.inverse(y), c.x, 1.0e-4f) << c.name << " inverse at " << c.x;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ContinuousMappings,
-    ::testing::Values(MappingCase { "band f", bandFreq, bandFreqInv, 0.0f, 30.0f, 0.01f },
-                      MappingCase { "band f", bandFreq, bandFreqInv, 1.0f, 18000.0f, 1.0f },
-                      MappingCase { "band f", bandFreq, bandFreqInv, 0.5482f, 1000.3f, 0.5f },
-                      MappingCase { "band f", bandFreq, bandFreqInv, 0.1f, 56.9f, 0.1f },
-                      MappingCase { "band q", bandQ, bandQInv, 0.0f, 0.4f, 1e-5f },
-                      MappingCase { "band q", bandQ, bandQInv, 1.0f, 6.0f, 1e-4f },
-                      MappingCase { "band q", bandQ, bandQInv, 0.45f, 1.353f, 1e-3f },
-                      MappingCase { "low cut", lowCut, lowCutInv, 0.0f, 30.0f, 1e-5f },
-                      MappingCase { "low cut", lowCut, lowCutInv, 0.41f, 114.05f, 0.01f },
-                      MappingCase { "low cut", lowCut, lowCutInv, 1.0f, 530.0f, 1e-3f },
-                      MappingCase { "filter", lowPass, lowPassInv, 0.0f, 170.0f, 1e-3f },
-                      MappingCase { "filter", lowPass, lowPassInv, 0.6f, 2022.5f, 0.5f },
-                      MappingCase { "filter", lowPass, lowPassInv, 1.0f, 10540.0f, 0.5f },
-                      MappingCase { "xover", xover, xoverInv, 0.0f, 80.0f, 1e-4f },
-                      MappingCase { "xover", xover, xoverInv, 0.35f, 161.9f, 0.1f },
-                      MappingCase { "xover", xover, xoverInv, 1.0f, 600.0f, 0.01f },
-                      MappingCase { "gain", gain, gainInv, 0.5f, 0.0f, 1e-6f },
-                      MappingCase { "gain", gain, gainInv, 0.0f, -12.0f, 1e-6f },
-                      MappingCase { "gain", gain, gainInv, 1.0f, 12.0f, 1e-6f }));
+INSTANTIATE_TEST_SUITE_P(Table, ContinuousMappings,
+                         ::testing::Values(MappingCase{"band f", bandFreq, bandFreqInv, 0.0f, 30.0f, 0.01f},
+                                           MappingCase{"band f", bandFreq, bandFreqInv, 1.0f, 18000.0f, 1.0f},
+                                           MappingCase{"band f", bandFreq, bandFreqInv, 0.5482f, 1000.3f,
+                                                       0.5f},
+                                           MappingCase{"band f", bandFreq, bandFreqInv, 0.1f, 56.9f, 0.1f},
+                                           MappingCase{"band q", bandQ, bandQInv, 0.0f, 0.4f, 1e-5f},
+                                           MappingCase{"band q", bandQ, bandQInv, 1.0f, 6.0f, 1e-4f},
+                                           MappingCase{"band q", bandQ, bandQInv, 0.45f, 1.353f, 1e-3f},
+                                           MappingCase{"low cut", lowCut, lowCutInv, 0.0f, 30.0f, 1e-5f},
+                                           MappingCase{"low cut", lowCut, lowCutInv, 0.41f, 114.05f, 0.01f},
+                                           MappingCase{"low cut", lowCut, lowCutInv, 1.0f, 530.0f, 1e-3f},
+                                           MappingCase{"filter", lowPass, lowPassInv, 0.0f, 170.0f, 1e-3f},
+                                           MappingCase{"filter", lowPass, lowPassInv, 0.6f, 2022.5f, 0.5f},
+                                           MappingCase{"filter", lowPass, lowPassInv, 1.0f, 10540.0f, 0.5f},
+                                           MappingCase{"xover", xover, xoverInv, 0.0f, 80.0f, 1e-4f},
+                                           MappingCase{"xover", xover, xoverInv, 0.35f, 161.9f, 0.1f},
+                                           MappingCase{"xover", xover, xoverInv, 1.0f, 600.0f, 0.01f},
+                                           MappingCase{"gain", gain, gainInv, 0.5f, 0.0f, 1e-6f},
+                                           MappingCase{"gain", gain, gainInv, 0.0f, -12.0f, 1e-6f},
+                                           MappingCase{"gain", gain, gainInv, 1.0f, 12.0f, 1e-6f}));
 
 TEST(ValueMappings, InversesClampOutsideTheirRange)
 {
@@ -82,21 +118,32 @@ TEST(ValueMappings, BandFrequencyLimitFollowsTheSampleRate)
 
 TEST(ValueMappings, BandActivity)
 {
-    struct Case { bool on; int type; float gain; bool active; };
-    const Case cases[] { { true, mapping::bell, 0.04f, false }, { true, mapping::bell, 0.05f, false },
-                         { true, mapping::bell, 0.06f, true },  { true, mapping::bell, -3.0f, true },
-                         { true, mapping::notch, 0.0f, true },  { false, mapping::notch, 0.0f, false },
-                         { false, mapping::bell, 6.0f, false }, { true, mapping::highShelf, -0.06f, true } };
+    struct Case
+    {
+        bool on;
+        int type;
+        float gain;
+        bool active;
+    };
+    const Case cases[]{{true, mapping::bell, 0.04f, false}, {true, mapping::bell, 0.05f, false},
+                       {true, mapping::bell, 0.06f, true},  {true, mapping::bell, -3.0f, true},
+                       {true, mapping::notch, 0.0f, true},  {false, mapping::notch, 0.0f, false},
+                       {false, mapping::bell, 6.0f, false}, {true, mapping::highShelf, -0.06f, true}};
     for (const auto& c : cases)
         EXPECT_EQ(mapping::isBandActive(c.on, c.type, c.gain), c.active) << c.type << " " << c.gain;
 }
 
 TEST(ValueMappings, DelaySync)
 {
-    struct Case { int index; double bpm; float seconds; };
-    const Case cases[] { { 0, 0.0, 0.34f },   { 0, 120.0, 0.34f }, { 3, 120.0, 0.375f }, { 3, 0.0, 0.375f },
-                         { 1, 120.0, 0.125f }, { 2, 90.0, 1.0f / 3.0f }, { 4, 60.0, 1.0f }, { 5, 120.0, 1.0f },
-                         { 5, 20.0, 1.0f },    { 4, 20.5, 60.0f / 20.5f } };
+    struct Case
+    {
+        int index;
+        double bpm;
+        float seconds;
+    };
+    const Case cases[]{{0, 0.0, 0.34f},    {0, 120.0, 0.34f},       {3, 120.0, 0.375f}, {3, 0.0, 0.375f},
+                       {1, 120.0, 0.125f}, {2, 90.0, 1.0f / 3.0f},  {4, 60.0, 1.0f},    {5, 120.0, 1.0f},
+                       {5, 20.0, 1.0f},    {4, 20.5, 60.0f / 20.5f}};
     for (const auto& c : cases)
         EXPECT_NEAR(mapping::delaySyncSeconds(c.index, c.bpm), c.seconds, 1e-5f) << c.index << " @ " << c.bpm;
     EXPECT_EQ(mapping::delaySyncIndex(2.5f), 3); // half away from zero
@@ -111,10 +158,13 @@ TEST(ValueMappings, ChoicesPitchAndCharacter)
     EXPECT_EQ(mapping::assetRateHz(mapping::assetRateIndex(2.0f)), 24000.0f);
     EXPECT_EQ(mapping::assetRateHz(mapping::assetRateIndex(3.4f)), 22050.0f);
 
-    struct PitchCase { float x; int semitones; };
-    for (const auto& c : { PitchCase { 0.0f, -3 }, PitchCase { 0.45f, 0 }, PitchCase { 0.5f, 0 },
-                           PitchCase { 0.55f, 0 }, PitchCase { 1.0f, 3 }, PitchCase { 0.5834f, 1 },
-                           PitchCase { 0.25f, -2 } })
+    struct PitchCase
+    {
+        float x;
+        int semitones;
+    };
+    for (const auto& c : {PitchCase{0.0f, -3}, PitchCase{0.45f, 0}, PitchCase{0.5f, 0}, PitchCase{0.55f, 0},
+                          PitchCase{1.0f, 3}, PitchCase{0.5834f, 1}, PitchCase{0.25f, -2}})
         EXPECT_EQ(mapping::pitchSemitones(c.x), c.semitones) << c.x;
     EXPECT_NEAR(mapping::pitchRatio(3), 1.189207f, 1e-5f);
     EXPECT_NEAR(mapping::pitchRatio(-3), 0.840896f, 1e-5f);
@@ -146,22 +196,29 @@ TEST(ParameterLayout, OrderIdsAndDefaults)
         EXPECT_EQ(idAt(i), param::idOf(i));
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(params[i]);
         ASSERT_NE(ranged, nullptr);
-        EXPECT_NEAR(ranged->convertFrom0to1(ranged->getDefaultValue()), param::defaultOf(i), 1e-6f) << idAt(i);
+        EXPECT_NEAR(ranged->convertFrom0to1(ranged->getDefaultValue()), param::defaultOf(i), 1e-6f)
+            << idAt(i);
         EXPECT_EQ(ranged->getVersionHint(), 1);
     }
 
     for (int n = 0; n < 8; ++n)
-        EXPECT_NEAR(p.parameters.getRawParameterValue(param::idOf(param::bandIndex(n, param::bandFreq)))->load(),
-                    0.1f + 0.11f * (float) n, 1e-6f);
+        EXPECT_NEAR(
+            p.parameters.getRawParameterValue(param::idOf(param::bandIndex(n, param::bandFreq)))->load(),
+            0.1f + 0.11f * (float)n, 1e-6f);
 }
 
 TEST(ParameterLayout, FrameworkTextConversions)
 {
     VekAudioProcessor p;
-    struct Case { const char* id; float plain; const char* text; };
-    const Case cases[] { { "mix", 0.5f, "0.5000" },   { "eq3g", -3.25f, "-3.25" }, { "dlydiv", 3.0f, "1/8D" },
-                         { "srate", 2.0f, "24K" },    { "aux", 1.0f, "PHONES" },   { "city", 11.0f, "SLOT 12" },
-                         { "eq8t", 3.0f, "NOTCH" },   { "eq2ch", 2.0f, "RIGHT" },  { "nspu", 1.0f, "On" } };
+    struct Case
+    {
+        const char* id;
+        float plain;
+        const char* text;
+    };
+    const Case cases[]{{"mix", 0.5f, "0.5000"}, {"eq3g", -3.25f, "-3.25"}, {"dlydiv", 3.0f, "1/8D"},
+                       {"srate", 2.0f, "24K"},  {"aux", 1.0f, "PHONES"},   {"city", 11.0f, "SLOT 12"},
+                       {"eq8t", 3.0f, "NOTCH"}, {"eq2ch", 2.0f, "RIGHT"},  {"nspu", 1.0f, "On"}};
     for (const auto& c : cases)
     {
         auto* prm = p.parameters.getParameter(c.id);

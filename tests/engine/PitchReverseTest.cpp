@@ -34,7 +34,8 @@ juce::AudioBuffer<float> render(Settings settings, const juce::AudioBuffer<float
 // then a fine one around its best.
 double dominantFrequency(const juce::AudioBuffer<float>& b, double lo, double hi, int start, int end)
 {
-    auto best = [&](double from, double to, double step) {
+    auto best = [&](double from, double to, double step)
+    {
         double bestF = from, bestA = -1.0;
         for (double f = from; f <= to; f += step)
         {
@@ -67,7 +68,7 @@ juce::AudioBuffer<float> risingSaw(double freq, float amplitude, int numSamples)
     for (int i = 0; i < numSamples; ++i)
     {
         const double phase = std::fmod(freq * i / rate, 1.0);
-        const auto v = (float) (amplitude * (2.0 * phase - 1.0));
+        const auto v = (float)(amplitude * (2.0 * phase - 1.0));
         b.setSample(0, i, v);
         b.setSample(1, i, v);
     }
@@ -79,7 +80,7 @@ double risingFraction(const juce::AudioBuffer<float>& b, int start, int end)
     int rising = 0;
     for (int i = start; i < end - 1; ++i)
         rising += b.getSample(0, i + 1) > b.getSample(0, i) ? 1 : 0;
-    return (double) rising / (end - 1 - start);
+    return (double)rising / (end - 1 - start);
 }
 } // namespace
 
@@ -99,27 +100,27 @@ class PitchShiftFrequency : public ::testing::TestWithParam<PitchCase>
 TEST_P(PitchShiftFrequency, OneKilohertzMovesByTheSemitones)
 {
     const auto c = GetParam();
-    const auto out = render({ { "pitch", c.pitch }, { "reverse", c.reverse } },
-                            signals::sine(1000.0, 0.2f, rate, (int) (2.5 * rate)));
-    const double f = dominantFrequency(out, 700.0, 1400.0, (int) (1.5 * rate), (int) (2.5 * rate));
+    const auto out = render({{"pitch", c.pitch}, {"reverse", c.reverse}},
+                            signals::sine(1000.0, 0.2f, rate, (int)(2.5 * rate)));
+    const double f = dominantFrequency(out, 700.0, 1400.0, (int)(1.5 * rate), (int)(2.5 * rate));
     EXPECT_NEAR(f, c.expectedHz, 1.0) << "pitch " << c.pitch << " reverse " << c.reverse;
 }
 
 INSTANTIATE_TEST_SUITE_P(PitchReverse, PitchShiftFrequency,
-                         ::testing::Values(PitchCase { 1.0f, 0.0f, 1189.21 }, PitchCase { 0.0f, 0.0f, 840.90 },
-                                           PitchCase { 0.25f, 0.0f, 890.90 }, PitchCase { 0.59f, 0.0f, 1059.46 },
-                                           PitchCase { 0.5f, 0.0f, 1000.0 }, PitchCase { 1.0f, 1.0f, 1189.21 },
-                                           PitchCase { 0.0f, 1.0f, 840.90 }));
+                         ::testing::Values(PitchCase{1.0f, 0.0f, 1189.21}, PitchCase{0.0f, 0.0f, 840.90},
+                                           PitchCase{0.25f, 0.0f, 890.90}, PitchCase{0.59f, 0.0f, 1059.46},
+                                           PitchCase{0.5f, 0.0f, 1000.0}, PitchCase{1.0f, 1.0f, 1189.21},
+                                           PitchCase{0.0f, 1.0f, 840.90}));
 
 // The rounding band around the centre gives no shift at all: the output is the
 // same, sample for sample, as at 0.5.
 TEST(PitchReverse, RoundingBandAroundTheCentreLeavesTheSignalAlone)
 {
     const auto input = signals::sine(1000.0, 0.2f, rate, 24000);
-    const auto centre = render({ { "pitch", 0.5f } }, input);
-    for (float pitch : { 0.42f, 0.45f, 0.55f, 0.58f })
+    const auto centre = render({{"pitch", 0.5f}}, input);
+    for (float pitch : {0.42f, 0.45f, 0.55f, 0.58f})
     {
-        const auto out = render({ { "pitch", pitch } }, input);
+        const auto out = render({{"pitch", pitch}}, input);
         for (int i = 0; i < out.getNumSamples(); ++i)
             ASSERT_EQ(out.getSample(0, i), centre.getSample(0, i)) << "pitch " << pitch << " sample " << i;
     }
@@ -129,13 +130,13 @@ TEST(PitchReverse, RoundingBandAroundTheCentreLeavesTheSignalAlone)
 // through a new preparation.
 TEST(PitchReverse, RatioGlidesAndSurvivesPreparation)
 {
-    auto h = makeChain({ { "pitch", 1.0f } });
+    auto h = makeChain({{"pitch", 1.0f}});
     EXPECT_FLOAT_EQ(h->proc.pitchRatio, 1.0f);
     const double target = std::pow(2.0, 3.0 / 12.0);
     const double step = 8.5 / rate;
 
     int done = 0;
-    for (int n : { 1, 480, 5647, 24000 })
+    for (int n : {1, 480, 5647, 24000})
     {
         auto silence = signals::constant(0.0f, n - done);
         h->process(silence);
@@ -154,11 +155,11 @@ TEST(PitchReverse, RatioGlidesAndSurvivesPreparation)
 // copies arrive within 64 ms / 1.189, half a window / 1.189 apart.
 TEST(PitchReverse, ShifterTapsSpanTheSixtyFourMillisecondWindow)
 {
-    const int window = (int) (0.064 * rate);
+    const int window = (int)(0.064 * rate);
     const double ratio = std::pow(2.0, 3.0 / 12.0);
-    for (int at : { 72000, 72500, 73100 })
+    for (int at : {72000, 72500, 73100})
     {
-        const auto out = render({ { "pitch", 1.0f } }, signals::impulse(at + 6000, at, 0.1f));
+        const auto out = render({{"pitch", 1.0f}}, signals::impulse(at + 6000, at, 0.1f));
         const int first = signals::peakIndex(out, 0, at, at + 6000);
         const double firstPeak = std::abs(out.getSample(0, first));
         // The other copy, outside the first one's filter ringing.
@@ -174,7 +175,7 @@ TEST(PitchReverse, ShifterTapsSpanTheSixtyFourMillisecondWindow)
         EXPECT_NEAR(std::abs(second - first), 0.5 * window / ratio, 4.0) << "impulse at " << at;
         EXPECT_LT(std::max(first, second) - at, window / ratio + 20) << "impulse at " << at;
         // Only the low cut's slow tail is left after the window.
-        EXPECT_LT(signals::peak(out, 0, at + (int) (window / ratio) + 100, at + 6000), 0.01 * firstPeak)
+        EXPECT_LT(signals::peak(out, 0, at + (int)(window / ratio) + 100, at + 6000), 0.01 * firstPeak)
             << "impulse at " << at;
     }
 }
@@ -182,10 +183,10 @@ TEST(PitchReverse, ShifterTapsSpanTheSixtyFourMillisecondWindow)
 // A rising sawtooth comes out falling when the reverse voice dominates.
 TEST(PitchReverse, ReversedContentIsAudible)
 {
-    const auto input = risingSaw(200.0, 0.2f, (int) (1.5 * rate));
-    const int from = (int) (0.7 * rate), to = (int) (1.5 * rate);
-    const auto forward = render({ { "reverse", 0.0f } }, input);
-    const auto reversed = render({ { "reverse", 1.0f } }, input);
+    const auto input = risingSaw(200.0, 0.2f, (int)(1.5 * rate));
+    const int from = (int)(0.7 * rate), to = (int)(1.5 * rate);
+    const auto forward = render({{"reverse", 0.0f}}, input);
+    const auto reversed = render({{"reverse", 1.0f}}, input);
     EXPECT_GT(risingFraction(forward, from, to), 0.8);
     EXPECT_LT(risingFraction(reversed, from, to), 0.2);
 }
@@ -198,9 +199,9 @@ TEST(PitchReverse, ImpulseEchoesStayInsideTheWindow)
     // The taps start at phases 0 and 0.5 and wrap every 7200 samples between
     // them; 1800 samples before a wrap gives echoes at 3600 and 18000.
     const int at = 5400;
-    const auto input = signals::impulse((int) (1.2 * rate), at, 0.1f);
-    const auto dry = render({ { "reverse", 0.0f } }, input);
-    const auto out = render({ { "reverse", 1.0f } }, input);
+    const auto input = signals::impulse((int)(1.2 * rate), at, 0.1f);
+    const auto dry = render({{"reverse", 0.0f}}, input);
+    const auto out = render({{"reverse", 1.0f}}, input);
 
     const int dryPeak = signals::peakIndex(dry, 0, at, at + 100);
     const double dryArea = areaAround(dry, dryPeak);
@@ -217,7 +218,7 @@ TEST(PitchReverse, ImpulseEchoesStayInsideTheWindow)
     EXPECT_NEAR(areaAround(out, echo1) / dryArea, 0.9 * w1 / (w1 + w2), 0.02);
     EXPECT_NEAR(areaAround(out, echo2) / dryArea, 0.9 * w2 / (w1 + w2), 0.02);
 
-    const int windowEnd = at + (int) (0.6 * rate) + 2 + 60;
+    const int windowEnd = at + (int)(0.6 * rate) + 2 + 60;
     EXPECT_LT(signals::peak(out, 0, windowEnd, out.getNumSamples()), 1e-6);
 }
 
@@ -227,13 +228,13 @@ TEST(PitchReverse, BlendReachesNinetyPercentFromFiveEighths)
 {
     const int at = 5400;
     const auto input = signals::impulse(12000, at, 0.1f);
-    const auto dry = render({ { "reverse", 0.0f } }, input);
+    const auto dry = render({{"reverse", 0.0f}}, input);
     const int dryPeak = signals::peakIndex(dry, 0, at, at + 100);
     const double dryArea = areaAround(dry, dryPeak);
 
-    for (float reverse : { 0.2f, 0.5f, 0.625f, 0.8f, 1.0f })
+    for (float reverse : {0.2f, 0.5f, 0.625f, 0.8f, 1.0f})
     {
-        const auto out = render({ { "reverse", reverse } }, input);
+        const auto out = render({{"reverse", reverse}}, input);
         const double m = std::min(1.6 * reverse, 1.0) * 0.9;
         EXPECT_NEAR(areaAround(out, dryPeak) / dryArea, 1.0 - m, 0.01) << "reverse " << reverse;
     }
@@ -243,7 +244,7 @@ TEST(PitchReverse, BlendReachesNinetyPercentFromFiveEighths)
 // came before at once.
 TEST(PitchReverse, SwitchingReverseOnReadsRecentAudio)
 {
-    auto h = makeChain({ { "reverse", 0.0f } });
+    auto h = makeChain({{"reverse", 0.0f}});
     auto tone = signals::sine(1000.0, 0.2f, rate, 24000);
     h->process(tone);
 

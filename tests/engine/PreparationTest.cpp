@@ -36,44 +36,87 @@ TEST_P(PreparationAtRate, SizesEveryLineFromTheRate)
         EXPECT_EQ(cs.pitchLine.size(), c.pitch);
         EXPECT_EQ(cs.echoLine.size(), c.echo);
         EXPECT_EQ(cs.skipLine.size(), c.skip);
-        EXPECT_EQ(cs.combLines[0].size(), (size_t) c.comb0 + 64);
-        EXPECT_EQ(cs.combLines[1].size(), (size_t) c.comb1 + 64);
-        EXPECT_EQ(cs.combLines[2].size(), (size_t) c.comb2 + 64);
-        EXPECT_EQ(cs.allpassLine.size(), (size_t) c.allpass + 32);
+        EXPECT_EQ(cs.combLines[0].size(), (size_t)c.comb0 + 64);
+        EXPECT_EQ(cs.combLines[1].size(), (size_t)c.comb1 + 64);
+        EXPECT_EQ(cs.combLines[2].size(), (size_t)c.comb2 + 64);
+        EXPECT_EQ(cs.allpassLine.size(), (size_t)c.allpass + 32);
         EXPECT_EQ(cs.adpcmStep, 0.00006103515625f);
         EXPECT_EQ(cs.resamplePhase, 1.0);
     }
     EXPECT_EQ(p.roomLine.size(), c.room);
-    EXPECT_EQ(p.echoDelay, (float) c.echoDelay);
-    EXPECT_EQ(p.echoTarget, (float) c.echoDelay);
-    const int hall[4] { p.hallLine1Length, p.hallLine2Length, p.hallLine3Length, p.hallLine4Length };
+    EXPECT_EQ(p.echoDelay, (float)c.echoDelay);
+    EXPECT_EQ(p.echoTarget, (float)c.echoDelay);
+    const int hall[4]{p.hallLine1Length, p.hallLine2Length, p.hallLine3Length, p.hallLine4Length};
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(hall[k], c.hall[k]) << k;
     EXPECT_EQ(p.hallAllpass1Length, c.hallAllpass[0]);
     EXPECT_EQ(p.hallAllpass2Length, c.hallAllpass[1]);
     EXPECT_EQ(p.hallPreDelayLength, c.preDelay);
-    EXPECT_EQ(p.hallLine1.size(), (size_t) c.hall[0] + 8);
-    EXPECT_EQ(p.hallPreDelay.size(), (size_t) c.preDelay + 4);
+    EXPECT_EQ(p.hallLine1.size(), (size_t)c.hall[0] + 8);
+    EXPECT_EQ(p.hallPreDelay.size(), (size_t)c.preDelay + 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CommonRates, PreparationAtRate,
-    ::testing::Values(RateCase { 44100.0, 705600, 1608, 441, 4096, 65536, 131072, 32768, 8192, 1115,
-                                 1186, 1278, 555, 14994, { 1187, 1409, 1277, 1523 }, { 331, 439 },
-                                 661 },
-                      RateCase { 48000.0, 768000, 1608, 480, 4096, 65536, 131072, 32768, 8192, 1214, 1291, 1392,
-                                 604, 16320, { 1291, 1533, 1389, 1659 }, { 361, 477 }, 720 },
-                      RateCase { 8000.0, 128000, 1608, 80, 1024, 8192, 32768, 8192, 1024, 202, 215, 232, 100,
-                                 2720, { 215, 255, 231, 277 }, { 61, 79 }, 120 }));
+INSTANTIATE_TEST_SUITE_P(CommonRates, PreparationAtRate,
+                         ::testing::Values(RateCase{44100.0,
+                                                    705600,
+                                                    1608,
+                                                    441,
+                                                    4096,
+                                                    65536,
+                                                    131072,
+                                                    32768,
+                                                    8192,
+                                                    1115,
+                                                    1186,
+                                                    1278,
+                                                    555,
+                                                    14994,
+                                                    {1187, 1409, 1277, 1523},
+                                                    {331, 439},
+                                                    661},
+                                           RateCase{48000.0,
+                                                    768000,
+                                                    1608,
+                                                    480,
+                                                    4096,
+                                                    65536,
+                                                    131072,
+                                                    32768,
+                                                    8192,
+                                                    1214,
+                                                    1291,
+                                                    1392,
+                                                    604,
+                                                    16320,
+                                                    {1291, 1533, 1389, 1659},
+                                                    {361, 477},
+                                                    720},
+                                           RateCase{8000.0,
+                                                    128000,
+                                                    1608,
+                                                    80,
+                                                    1024,
+                                                    8192,
+                                                    32768,
+                                                    8192,
+                                                    1024,
+                                                    202,
+                                                    215,
+                                                    232,
+                                                    100,
+                                                    2720,
+                                                    {215, 255, 231, 277},
+                                                    {61, 79},
+                                                    120}));
 
 TEST(Preparation, TvSetCoefficientsAt48k)
 {
     VekAudioProcessor p;
     p.prepareToPlay(48000.0, 512);
-    const float expected[4][5] { { 0.99102986f, -1.98205972f, 0.99102986f, -1.98195696f, 0.98216242f },
-                                 { 1.00655901f, -1.97659636f, 0.97101319f, -1.97659636f, 0.97757214f },
-                                 { 1.05025423f, -1.67807186f, 0.74720401f, -1.67807186f, 0.79745823f },
-                                 { 0.13389294f, 0.26778588f, 0.13389294f, -0.76368243f, 0.29925418f } };
+    const float expected[4][5]{{0.99102986f, -1.98205972f, 0.99102986f, -1.98195696f, 0.98216242f},
+                               {1.00655901f, -1.97659636f, 0.97101319f, -1.97659636f, 0.97757214f},
+                               {1.05025423f, -1.67807186f, 0.74720401f, -1.67807186f, 0.79745823f},
+                               {0.13389294f, 0.26778588f, 0.13389294f, -0.76368243f, 0.29925418f}};
     for (int k = 0; k < 4; ++k)
     {
         EXPECT_NEAR(p.tvB0[k], expected[k][0], 1e-6f) << k;
@@ -97,8 +140,8 @@ TEST(Preparation, DryCopyHoldsAtLeast64Samples)
 
 TEST(Preparation, NonsenseRatesAndBlockSizesFallBack)
 {
-    for (double rate : { 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(),
-                         std::numeric_limits<double>::infinity() })
+    for (double rate :
+         {0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
     {
         VekAudioProcessor p;
         p.prepareToPlay(rate, 0);
@@ -129,11 +172,11 @@ TEST(Preparation, ResetsTheListenAndReseedsTheSkipGenerator)
     VekAudioProcessor p;
     p.prepareToPlay(48000.0, 512);
     p.startListening();
-    ASSERT_EQ(p.matchState.load(), (int) MatchState::listening);
+    ASSERT_EQ(p.matchState.load(), (int)MatchState::listening);
     p.skipRandom.nextInt(100);
     p.skipWritePos = 1234;
     p.prepareToPlay(48000.0, 512);
-    EXPECT_EQ(p.matchState.load(), (int) MatchState::idle);
+    EXPECT_EQ(p.matchState.load(), (int)MatchState::idle);
     EXPECT_EQ(p.matchProgress.load(), 0.0f);
     EXPECT_EQ(p.captureTarget, 0);
     EXPECT_EQ(p.barSamples, 0);
@@ -147,7 +190,7 @@ TEST(Preparation, ResetsTheListenAndReseedsTheSkipGenerator)
 
 TEST(Preparation, SmoothersLandOnTheirValuesAndThenRampOver30ms)
 {
-    for (double rate : { 44100.0, 48000.0 })
+    for (double rate : {44100.0, 48000.0})
     {
         ProcessorHarness h(rate, 4096);
         h.set("mix", 0.25f);
@@ -157,7 +200,7 @@ TEST(Preparation, SmoothersLandOnTheirValuesAndThenRampOver30ms)
         EXPECT_FLOAT_EQ(h.proc.smoothers[VekAudioProcessor::sPower].getCurrentValue(), 0.0f);
 
         h.set("mix", 0.75f);
-        const int ramp = (int) std::floor(0.03 * rate);
+        const int ramp = (int)std::floor(0.03 * rate);
         juce::AudioBuffer<float> b(2, ramp - 1);
         b.clear();
         h.process(b, 97); // the ramp does not care about the block length

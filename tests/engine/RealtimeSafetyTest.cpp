@@ -7,8 +7,8 @@ namespace
 {
 void setEveryStageOn(ProcessorHarness& h)
 {
-    for (const char* id : { "amount", "rate", "crush", "noise", "mix", "locut", "drive", "wear", "reverse",
-                            "echo", "verb", "imager", "dlypp", "adpcm", "hall", "tvset", "skip", "slam" })
+    for (const char* id : {"amount", "rate", "crush", "noise", "mix", "locut", "drive", "wear", "reverse",
+                           "echo", "verb", "imager", "dlypp", "adpcm", "hall", "tvset", "skip", "slam"})
         h.set(id, 1.0f);
     h.set("pitch", 1.0f);
     h.set("width", 1.0f);
@@ -22,8 +22,8 @@ void setEveryStageOn(ProcessorHarness& h)
         h.set(band + "on", 1.0f);
         h.set(band + "g", n % 2 == 0 ? 6.0f : -6.0f);
         h.set(band + "dyn", n % 3 == 0 ? 1.0f : 0.0f);
-        h.set(band + "t", (float) (n % 4));
-        h.set(band + "ch", (float) (n % 3));
+        h.set(band + "t", (float)(n % 4));
+        h.set(band + "ch", (float)(n % 3));
     }
 }
 
@@ -53,7 +53,7 @@ TEST(RealtimeSafety, TheCounterSeesBothKindsOfAllocation)
 
 TEST(RealtimeSafety, SteadyProcessingAllocatesNothing)
 {
-    for (bool everyStage : { false, true })
+    for (bool everyStage : {false, true})
     {
         ProcessorHarness h(48000.0, 512);
         h.playHead.setTempo(120.0);
@@ -78,7 +78,7 @@ TEST(RealtimeSafety, OnlyABankChangeOrALongerBlockMayAllocate)
     allocationsWhileProcessing(h, 2, 256);
 
     PresetSnapshot s;
-    s.presets.add(PresetRecord {});
+    s.presets.add(PresetRecord{});
     h.proc.presetBank.setContent(s);
     allocationsWhileProcessing(h, 1, 256);
     EXPECT_EQ(allocationsWhileProcessing(h, 20, 256), 0u);

@@ -51,11 +51,11 @@ TEST(SavedState, BlockLayoutIsTheFrameworkBinaryXml)
     EXPECT_EQ(bytes[1], 0x43);
     EXPECT_EQ(bytes[2], 0x32);
     EXPECT_EQ(bytes[3], 0x21);
-    const uint32_t length = bytes[4] | (bytes[5] << 8) | (bytes[6] << 16) | ((uint32_t) bytes[7] << 24);
+    const uint32_t length = bytes[4] | (bytes[5] << 8) | (bytes[6] << 16) | ((uint32_t)bytes[7] << 24);
     EXPECT_EQ(length, block.getSize() - 9);
     EXPECT_EQ(bytes[block.getSize() - 1], 0);
 
-    const auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int) block.getSize());
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int)block.getSize());
     ASSERT_NE(xml, nullptr);
     EXPECT_TRUE(xml->hasTagName("PARAMS"));
     EXPECT_EQ(xml->getNumChildElements(), 85);
@@ -74,7 +74,7 @@ TEST(SavedState, RoundTripRestoresEveryParameter)
     const auto block = stateOf(source);
 
     VekAudioProcessor target;
-    target.setStateInformation(block.getData(), (int) block.getSize());
+    target.setStateInformation(block.getData(), (int)block.getSize());
     EXPECT_EQ(allRawValues(target), allRawValues(source));
 
     // The restored processor saves the same block again.
@@ -87,13 +87,13 @@ TEST(SavedState, PartialStateKeepsTheParametersItDoesNotName)
     setPlain(p, "city", 7.0f);
     setPlain(p, "eq3g", 4.5f);
     const auto block = binaryFromXml(R"(<PARAMS><PARAM id="mix" value="0.25"/></PARAMS>)");
-    p.setStateInformation(block.getData(), (int) block.getSize());
+    p.setStateInformation(block.getData(), (int)block.getSize());
 
     EXPECT_FLOAT_EQ(p.parameters.getRawParameterValue("mix")->load(), 0.25f);
     EXPECT_FLOAT_EQ(p.parameters.getRawParameterValue("city")->load(), 7.0f);
     EXPECT_FLOAT_EQ(p.parameters.getRawParameterValue("eq3g")->load(), 4.5f);
     // A child is added for every parameter, so the next save is complete.
-    const auto xml = juce::AudioProcessor::getXmlFromBinary(stateOf(p).getData(), (int) stateOf(p).getSize());
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(stateOf(p).getData(), (int)stateOf(p).getSize());
     EXPECT_EQ(xml->getNumChildElements(), 85);
 }
 
@@ -102,7 +102,7 @@ TEST(SavedState, ChildWithoutValueTakesTheDefault)
     VekAudioProcessor p;
     setPlain(p, "filter", 0.1f);
     const auto block = binaryFromXml(R"(<PARAMS><PARAM id="filter"/></PARAMS>)");
-    p.setStateInformation(block.getData(), (int) block.getSize());
+    p.setStateInformation(block.getData(), (int)block.getSize());
     EXPECT_FLOAT_EQ(p.parameters.getRawParameterValue("filter")->load(), 0.6f);
 }
 
@@ -123,11 +123,11 @@ TEST(SavedState, RejectedBlocksChangeNothing)
     juce::MemoryBlock garbage(4096);
     juce::Random r(11);
     for (size_t i = 0; i < garbage.getSize(); ++i)
-        static_cast<uint8_t*>(garbage.getData())[i] = (uint8_t) r.nextInt(256);
+        static_cast<uint8_t*>(garbage.getData())[i] = (uint8_t)r.nextInt(256);
     blocks.push_back(garbage);
 
     for (const auto& b : blocks)
-        p.setStateInformation(b.getData(), (int) b.getSize());
+        p.setStateInformation(b.getData(), (int)b.getSize());
     p.setStateInformation(nullptr, 0);
     p.setStateInformation(good.getData(), 0);
 
@@ -140,9 +140,10 @@ TEST(SavedState, NonFiniteValuesFallBackToTheDefault)
     setPlain(p, "mix", 0.3f);
     setPlain(p, "eq1g", 5.0f);
     setPlain(p, "city", 9.0f);
-    const auto block = binaryFromXml(R"(<PARAMS><PARAM id="mix" value="nan"/><PARAM id="eq1g" value="-inf"/>)"
-                                     R"(<PARAM id="city" value="1e999"/><PARAM id="drive" value="7"/></PARAMS>)");
-    p.setStateInformation(block.getData(), (int) block.getSize());
+    const auto block =
+        binaryFromXml(R"(<PARAMS><PARAM id="mix" value="nan"/><PARAM id="eq1g" value="-inf"/>)"
+                      R"(<PARAM id="city" value="1e999"/><PARAM id="drive" value="7"/></PARAMS>)");
+    p.setStateInformation(block.getData(), (int)block.getSize());
 
     EXPECT_FLOAT_EQ(p.parameters.getRawParameterValue("mix")->load(), 1.0f);
     EXPECT_FLOAT_EQ(p.parameters.getRawParameterValue("eq1g")->load(), 0.0f);
@@ -159,7 +160,7 @@ juce::MemoryBlock rawBinaryXml(const std::string& utf8)
 {
     juce::MemoryOutputStream out;
     out.writeInt(0x21324356);
-    out.writeInt((int) utf8.size() + 1);
+    out.writeInt((int)utf8.size() + 1);
     out.write(utf8.data(), utf8.size());
     out.writeByte(0);
     return out.getMemoryBlock();
@@ -169,8 +170,13 @@ TEST(SavedState, DeeplyNestedBlocksAreIgnoredWithoutRecursing)
 {
     // Each level repeated 200000 times; the later ones try to hide the depth
     // from a scanner that does not read tags as the parser does.
-    const char* levels[] { "<a>", "<a x=\"/>\">", "<a x='</a>'>", "<a>text /> more", "<a><!-- </a> -->",
-                           "<a><![CDATA[</a>]]>", "<a><?pi </a> ?>" };
+    const char* levels[]{"<a>",
+                         "<a x=\"/>\">",
+                         "<a x='</a>'>",
+                         "<a>text /> more",
+                         "<a><!-- </a> -->",
+                         "<a><![CDATA[</a>]]>",
+                         "<a><?pi </a> ?>"};
     for (const char* level : levels)
     {
         VekAudioProcessor p;
@@ -179,7 +185,7 @@ TEST(SavedState, DeeplyNestedBlocksAreIgnoredWithoutRecursing)
         for (int i = 0; i < 200000; ++i)
             text += level;
         const auto block = rawBinaryXml(text);
-        p.setStateInformation(block.getData(), (int) block.getSize());
+        p.setStateInformation(block.getData(), (int)block.getSize());
         EXPECT_FLOAT_EQ(p.parameters.getRawParameterValue("mix")->load(), 0.3f) << level;
     }
 }
@@ -189,7 +195,7 @@ TEST(SavedState, ShallowBlocksWithCommentsAndQuotedMarkupStillLoad)
     VekAudioProcessor p;
     const auto block = rawBinaryXml(R"(<?xml version="1.0"?><!-- <a><a><a> --><PARAMS note="<<<" other='/>'>)"
                                     R"(<![CDATA[<b><b>]]><PARAM id="mix" value="0.25"/></PARAMS>)");
-    p.setStateInformation(block.getData(), (int) block.getSize());
+    p.setStateInformation(block.getData(), (int)block.getSize());
     EXPECT_FLOAT_EQ(p.parameters.getRawParameterValue("mix")->load(), 0.25f);
 }
 
@@ -200,7 +206,7 @@ TEST(SavedState, TextCutInsideAMultiByteCharacterIsIgnored)
     std::string text = R"(<PARAMS><PARAM id="mix" value="0.25"/></PARAMS><x y=")";
     text += "\xe2\x82"; // the first two bytes of a three-byte character
     const auto block = rawBinaryXml(text);
-    p.setStateInformation(block.getData(), (int) block.getSize());
+    p.setStateInformation(block.getData(), (int)block.getSize());
     EXPECT_FLOAT_EQ(p.parameters.getRawParameterValue("mix")->load(), 0.3f);
 }
 
@@ -209,8 +215,9 @@ TEST(SavedState, RestoredStateReachesTheAudioThread)
     ProcessorHarness h(48000.0, 256);
     h.setAllStagesAtRest();
     h.prepare();
-    const auto block = binaryFromXml(R"(<PARAMS><PARAM id="slam" value="nan"/><PARAM id="width" value="inf"/></PARAMS>)");
-    h.proc.setStateInformation(block.getData(), (int) block.getSize());
+    const auto block =
+        binaryFromXml(R"(<PARAMS><PARAM id="slam" value="nan"/><PARAM id="width" value="inf"/></PARAMS>)");
+    h.proc.setStateInformation(block.getData(), (int)block.getSize());
     auto out = h.processCopy(signals::sine(440.0, 0.5f, 48000.0, 4096));
     EXPECT_TRUE(signals::allFinite(out));
 }

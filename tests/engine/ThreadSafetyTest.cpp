@@ -22,25 +22,27 @@ TEST(ThreadSafety, EveryParameterMovesWhileBlocksAreProcessed)
     const auto& params = h.proc.getParameters();
     ASSERT_FALSE(params.isEmpty());
 
-    std::atomic<bool> started { false };
-    std::atomic<bool> finished { false };
-    std::atomic<int> nonFiniteBlocks { 0 };
+    std::atomic<bool> started{false};
+    std::atomic<bool> finished{false};
+    std::atomic<int> nonFiniteBlocks{0};
 
-    std::thread audio([&] {
-        const auto input = signals::noise(blockSize, 0.5f, 7);
-        juce::AudioBuffer<float> buffer(2, blockSize);
-        juce::MidiBuffer midi;
-        started = true;
-        for (int k = 0; k < blocksToProcess; ++k)
+    std::thread audio(
+        [&]
         {
-            for (int ch = 0; ch < 2; ++ch)
-                buffer.copyFrom(ch, 0, input, ch, 0, blockSize);
-            h.proc.processBlock(buffer, midi);
-            if (!signals::allFinite(buffer))
-                ++nonFiniteBlocks;
-        }
-        finished = true;
-    });
+            const auto input = signals::noise(blockSize, 0.5f, 7);
+            juce::AudioBuffer<float> buffer(2, blockSize);
+            juce::MidiBuffer midi;
+            started = true;
+            for (int k = 0; k < blocksToProcess; ++k)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    buffer.copyFrom(ch, 0, input, ch, 0, blockSize);
+                h.proc.processBlock(buffer, midi);
+                if (!signals::allFinite(buffer))
+                    ++nonFiniteBlocks;
+            }
+            finished = true;
+        });
 
     while (!started)
         std::this_thread::yield();

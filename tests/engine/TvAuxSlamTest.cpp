@@ -17,7 +17,8 @@ std::complex<double> zInverse(double freq)
 double tvFilterGain(double freq)
 {
     const auto z = zInverse(freq);
-    auto section = [&](double f, double q, int type, double gainDb) {
+    auto section = [&](double f, double q, int type, double gainDb)
+    {
         const double w0 = juce::MathConstants<double>::twoPi * f / rate;
         const double cs = std::cos(w0), alpha = std::sin(w0) / (2.0 * q), a = std::pow(10.0, gainDb / 40.0);
         double b[3], d[3];
@@ -43,8 +44,8 @@ double tvFilterGain(double freq)
         d[2] = 1.0 - alpha / shelfA;
         return (b[0] + b[1] * z + b[2] * z * z) / (d[0] + d[1] * z + d[2] * z * z);
     };
-    return std::abs(section(110.0, 0.8, 0, 0.0) * section(240.0, 1.1, 1, 4.0) * section(2800.0, 1.3, 1, 3.5)
-                    * section(7200.0, 0.75, 2, 0.0));
+    return std::abs(section(110.0, 0.8, 0, 0.0) * section(240.0, 1.1, 1, 4.0) * section(2800.0, 1.3, 1, 3.5) *
+                    section(7200.0, 0.75, 2, 0.0));
 }
 
 // Small-signal response of PHONES: two 1250 Hz high-passes, then the
@@ -52,7 +53,8 @@ double tvFilterGain(double freq)
 double phonesGain(double freq)
 {
     const auto z = zInverse(freq);
-    auto lowpass = [&](double f) {
+    auto lowpass = [&](double f)
+    {
         const double c = 1.0 - std::exp(-juce::MathConstants<double>::twoPi * f / rate);
         return c / (1.0 - (1.0 - c) * z);
     };
@@ -74,7 +76,7 @@ TEST(TvSet, ColoursQuietTonesAsTheLoudspeakerAndDriveDo)
         double freq, expectedDb;
     };
     // Drive 2.5 into tanh and 1 / 1.55 after it give +4.15 dB on quiet tones.
-    for (const Case c : { Case { 1000.0, 4.7 }, Case { 50.0, -9.2 }, Case { 12000.0, -7.5 } })
+    for (const Case c : {Case{1000.0, 4.7}, Case{50.0, -9.2}, Case{12000.0, -7.5}})
     {
         ProcessorHarness h(rate, 512);
         atRest(h).set("tvset", 1.0f);
@@ -84,8 +86,8 @@ TEST(TvSet, ColoursQuietTonesAsTheLoudspeakerAndDriveDo)
         const double derivedDb = signals::toDb(tvFilterGain(c.freq) * 2.5 / 1.55);
         EXPECT_NEAR(measuredDb, derivedDb, 0.1) << c.freq;
         EXPECT_NEAR(measuredDb, c.expectedDb, 0.3) << c.freq;
-        EXPECT_NEAR(signals::toneAmplitude(out, 1, c.freq, rate, 24000), signals::toneAmplitude(out, 0, c.freq, rate, 24000),
-                    1e-9);
+        EXPECT_NEAR(signals::toneAmplitude(out, 1, c.freq, rate, 24000),
+                    signals::toneAmplitude(out, 0, c.freq, rate, 24000), 1e-9);
     }
 }
 
@@ -105,7 +107,7 @@ TEST(TvSet, LoudMaterialSaturatesAndDucks)
 
 TEST(AuxOut, PhonesShapesQuietTonesThinAndBright)
 {
-    for (double freq : { 100.0, 1000.0, 3000.0 })
+    for (double freq : {100.0, 1000.0, 3000.0})
     {
         ProcessorHarness h(rate, 512, 1);
         atRest(h).set("aux", 1.0f);
@@ -118,7 +120,7 @@ TEST(AuxOut, PhonesShapesQuietTonesThinAndBright)
 
 TEST(AuxOut, PhonesIsBoundedAndNarrowsTheSide)
 {
-    for (int channels : { 1, 2 })
+    for (int channels : {1, 2})
     {
         ProcessorHarness h(rate, 512, channels);
         atRest(h).set("aux", 1.0f);
@@ -206,7 +208,7 @@ TEST(AuxOut, StagesAtRestLeaveTheirStateUntouched)
 
 TEST(Slam, QuietMaterialIsRaisedByOnePlusThreeSlam)
 {
-    for (float slam : { 0.25f, 0.5f, 1.0f })
+    for (float slam : {0.25f, 0.5f, 1.0f})
     {
         ProcessorHarness h(rate, 512);
         atRest(h).set("slam", slam);
@@ -222,19 +224,19 @@ TEST(Slam, QuietMaterialIsRaisedByOnePlusThreeSlam)
 
 TEST(Slam, NothingPassesTheCeiling)
 {
-    const float hot = (float) juce::Decibels::decibelsToGain(12.0);
-    for (int channels : { 1, 2 })
-        for (float slam : { 0.01f, 0.5f, 1.0f })
+    const float hot = (float)juce::Decibels::decibelsToGain(12.0);
+    for (int channels : {1, 2})
+        for (float slam : {0.01f, 0.5f, 1.0f})
         {
             ProcessorHarness h(rate, 512, channels);
             atRest(h).set("slam", slam);
             h.prepare();
-            for (const auto& input : { signals::sine(100.0, hot, rate, 24000, channels),
-                                       signals::noise(24000, hot, 3, channels) })
+            for (const auto& input :
+                 {signals::sine(100.0, hot, rate, 24000, channels), signals::noise(24000, hot, 3, channels)})
             {
                 const auto out = h.processCopy(input);
                 for (int ch = 0; ch < channels; ++ch)
-                    EXPECT_LE(signals::peak(out, ch), (double) 0.985f) << channels << " " << slam;
+                    EXPECT_LE(signals::peak(out, ch), (double)0.985f) << channels << " " << slam;
             }
         }
 }

@@ -68,68 +68,69 @@ public:
 
 private:
     size_t below(size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<size_t>(0, n - 1)(rng); }
-    int below(int n) { return (int) below((size_t) n); }
+    int below(int n) { return (int)below((size_t)n); }
 
     void step(Bytes& b)
     {
         switch (below(7))
         {
-            case 0: // bit flip
-                if (!b.empty())
-                    b[below(b.size())] ^= (uint8_t) (1u << below(8));
-                break;
-            case 1: // byte insert
-                b.insert(b.begin() + (long) below(b.size() + 1), (uint8_t) below(256));
-                break;
-            case 2: // byte delete, sometimes a run
-                if (!b.empty())
-                {
-                    const size_t at = below(b.size());
-                    const size_t n = std::min(b.size() - at, 1 + below((size_t) 16));
-                    b.erase(b.begin() + (long) at, b.begin() + (long) (at + n));
-                }
-                break;
-            case 3: // splice a piece of a seed
+        case 0: // bit flip
+            if (!b.empty())
+                b[below(b.size())] ^= (uint8_t)(1u << below(8));
+            break;
+        case 1: // byte insert
+            b.insert(b.begin() + (long)below(b.size() + 1), (uint8_t)below(256));
+            break;
+        case 2: // byte delete, sometimes a run
+            if (!b.empty())
             {
-                const Bytes& other = seeds[below(seeds.size())];
-                if (other.empty())
-                    break;
-                const size_t from = below(other.size());
-                const size_t n = 1 + below(other.size() - from);
-                const size_t at = below(b.size() + 1);
-                b.insert(b.begin() + (long) at, other.begin() + (long) from, other.begin() + (long) (from + n));
-                break;
+                const size_t at = below(b.size());
+                const size_t n = std::min(b.size() - at, 1 + below((size_t)16));
+                b.erase(b.begin() + (long)at, b.begin() + (long)(at + n));
             }
-            case 4: // a number in an attribute becomes something hostile
-                replaceNumber(b);
+            break;
+        case 3: // splice a piece of a seed
+        {
+            const Bytes& other = seeds[below(seeds.size())];
+            if (other.empty())
                 break;
-            case 5: // deep nesting, some of it disguised inside attribute text
-                nest(b);
+            const size_t from = below(other.size());
+            const size_t n = 1 + below(other.size() - from);
+            const size_t at = below(b.size() + 1);
+            b.insert(b.begin() + (long)at, other.begin() + (long)from, other.begin() + (long)(from + n));
+            break;
+        }
+        case 4: // a number in an attribute becomes something hostile
+            replaceNumber(b);
+            break;
+        case 5: // deep nesting, some of it disguised inside attribute text
+            nest(b);
+            break;
+        default: // an interesting byte or 32-bit word, e.g. in a length field
+        {
+            if (b.size() < 4)
                 break;
-            default: // an interesting byte or 32-bit word, e.g. in a length field
-            {
-                if (b.size() < 4)
-                    break;
-                static const uint32_t words[] = { 0, 1, 0x7fffffff, 0x80000000, 0xffffffff, 8, 9 };
-                const uint32_t w = words[below(std::size(words))];
-                std::memcpy(b.data() + below(b.size() - 3), &w, 4);
-                break;
-            }
+            static const uint32_t words[] = {0, 1, 0x7fffffff, 0x80000000, 0xffffffff, 8, 9};
+            const uint32_t w = words[below(std::size(words))];
+            std::memcpy(b.data() + below(b.size() - 3), &w, 4);
+            break;
+        }
         }
     }
 
     void replaceNumber(Bytes& b)
     {
-        static const char* hostile[] = { "nan", "-nan", "inf", "-inf", "1e39", "-1e39", "1e308", "1e-320",
-                                         "99999999999999999999999", "", "-0", "0x7f800000" };
+        static const char* hostile[] = {
+            "nan", "-nan", "inf",       "-inf", "1e39", "-1e39", "1e308", "1e-320", "99999999999999999999999",
+            "",    "-0",   "0x7f800000"};
         const std::string quote = "value=\"";
-        auto it = std::search(b.begin() + (long) below(b.size() + 1), b.end(), quote.begin(), quote.end());
+        auto it = std::search(b.begin() + (long)below(b.size() + 1), b.end(), quote.begin(), quote.end());
         if (it == b.end())
             it = std::search(b.begin(), b.end(), quote.begin(), quote.end());
         if (it == b.end())
             return;
-        auto start = it + (long) quote.size();
-        auto end = std::find(start, b.end(), (uint8_t) '"');
+        auto start = it + (long)quote.size();
+        auto end = std::find(start, b.end(), (uint8_t)'"');
         const std::string r = hostile[below(std::size(hostile))];
         const auto at = start - b.begin();
         b.erase(start, end);
@@ -147,7 +148,7 @@ private:
         else
             for (int i = 0; i < depth; ++i)
                 s += "<a>";
-        b.insert(b.begin() + (long) below(b.size() + 1), s.begin(), s.end());
+        b.insert(b.begin() + (long)below(b.size() + 1), s.begin(), s.end());
     }
 
     std::mt19937 rng;
@@ -215,19 +216,19 @@ int main(int argc, char** argv)
     }
 
     if (corpus.empty())
-        corpus.push_back(Bytes { 0 });
+        corpus.push_back(Bytes{0});
     if (runs < 0 && maxTime <= 0)
         maxTime = 60;
 
-    Mutator mutator((uint32_t) seed, corpus);
+    Mutator mutator((uint32_t)seed, corpus);
     const auto start = std::chrono::steady_clock::now();
     long long done = 0;
     for (; runs < 0 || done < runs; ++done)
     {
-        if (maxTime > 0 && (done & 63) == 0
-            && std::chrono::steady_clock::now() - start >= std::chrono::seconds(maxTime))
+        if (maxTime > 0 && (done & 63) == 0 &&
+            std::chrono::steady_clock::now() - start >= std::chrono::seconds(maxTime))
             break;
-        const Bytes input = mutator.mutate(corpus[(size_t) done % corpus.size()]);
+        const Bytes input = mutator.mutate(corpus[(size_t)done % corpus.size()]);
         current = &input;
         LLVMFuzzerTestOneInput(input.data(), input.size());
     }

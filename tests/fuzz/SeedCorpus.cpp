@@ -62,15 +62,15 @@ int main(int argc, char** argv)
         writeSeed(dir, "raw-length-beyond-data", 0, longLength.getData(), longLength.getSize());
     }
 
-    const char* badNumbers[] = { "nan", "inf", "-inf", "1e39", "-1e39", "", "0x10", "1e-45" };
+    const char* badNumbers[] = {"nan", "inf", "-inf", "1e39", "-1e39", "", "0x10", "1e-45"};
     for (size_t n = 0; n < std::size(badNumbers); ++n)
     {
         auto copy = std::make_unique<juce::XmlElement>(*xml);
         int k = 0;
         for (auto* child : copy->getChildIterator())
-            if (k++ % 3 == (int) (n % 3))
+            if (k++ % 3 == (int)(n % 3))
                 child->setAttribute("value", badNumbers[n]);
-        writeText(dir, "xml-value-" + juce::String((int) n), 1, copy->toString(format));
+        writeText(dir, "xml-value-" + juce::String((int)n), 1, copy->toString(format));
     }
 
     {
@@ -95,6 +95,7 @@ int main(int argc, char** argv)
     writeText(dir, "children-deep", 2, deep);
     writeText(dir, "xml-wrong-tag", 1, "<OTHER><PARAM id=\"amount\" value=\"0.5\"/></OTHER>");
     writeText(dir, "children-duplicate-ids", 2,
-              "<PARAM id=\"amount\" value=\"2\"/><PARAM id=\"amount\" value=\"-1\"/><PARAM id=\"nope\" value=\"1\"/>");
+              "<PARAM id=\"amount\" value=\"2\"/><PARAM id=\"amount\" value=\"-1\"/><PARAM id=\"nope\" "
+              "value=\"1\"/>");
     return 0;
 }

@@ -39,7 +39,8 @@ struct Fixture
         input.setSize(2, fuzzBlock);
         for (int i = 0; i < fuzzBlock; ++i)
         {
-            const float s = 0.5f * std::sin(2.0f * juce::MathConstants<float>::pi * 1000.0f * (float) i / (float) fuzzRate);
+            const float s =
+                0.5f * std::sin(2.0f * juce::MathConstants<float>::pi * 1000.0f * (float)i / (float)fuzzRate);
             input.setSample(0, i, s);
             input.setSample(1, i, i == 0 ? 1.0f : -s);
         }
@@ -56,7 +57,7 @@ struct Fixture
         out << suffix;
         out.writeByte(0);
         out.flush();
-        static_cast<uint32_t*>(wrapped.getData())[1] = (uint32_t) (wrapped.getSize() - 9);
+        static_cast<uint32_t*>(wrapped.getData())[1] = (uint32_t)(wrapped.getSize() - 9);
     }
 
     void check()
@@ -108,24 +109,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // Every input starts from the defaults and fresh audio state, so a
     // failure reproduces from its input alone.
-    f.proc.setStateInformation(f.defaultState.getData(), (int) f.defaultState.getSize());
+    f.proc.setStateInformation(f.defaultState.getData(), (int)f.defaultState.getSize());
     f.proc.prepareToPlay(fuzzRate, fuzzBlock);
 
     const auto* body = reinterpret_cast<const char*>(data + 1);
     const size_t bodySize = size - 1;
     switch (data[0] % 3)
     {
-        case 0:
-            f.proc.setStateInformation(body, (int) bodySize);
-            break;
-        case 1:
-            f.wrap(body, bodySize, {}, {});
-            f.proc.setStateInformation(f.wrapped.getData(), (int) f.wrapped.getSize());
-            break;
-        default:
-            f.wrap(body, bodySize, "<" + f.stateTag + ">", "</" + f.stateTag + ">");
-            f.proc.setStateInformation(f.wrapped.getData(), (int) f.wrapped.getSize());
-            break;
+    case 0:
+        f.proc.setStateInformation(body, (int)bodySize);
+        break;
+    case 1:
+        f.wrap(body, bodySize, {}, {});
+        f.proc.setStateInformation(f.wrapped.getData(), (int)f.wrapped.getSize());
+        break;
+    default:
+        f.wrap(body, bodySize, "<" + f.stateTag + ">", "</" + f.stateTag + ">");
+        f.proc.setStateInformation(f.wrapped.getData(), (int)f.wrapped.getSize());
+        break;
     }
 
     f.check();

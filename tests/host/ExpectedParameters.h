@@ -30,4 +30,4 @@ struct ExpectedParameter
 // The plug-in's 85 parameters in the order the host must see them.
 const std::vector<ExpectedParameter>& expectedParameters();
 
-}
+} // namespace korvalen::hosttest

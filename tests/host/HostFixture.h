@@ -25,15 +25,16 @@ protected:
     static std::unique_ptr<HostedPlugin> loadFresh();
 
     // The text the host shows for each of the plug-in's parameters, by id.
-    static std::map<juce::String, juce::String> parameterTexts (HostedPlugin&);
-    static void resetToDefaults (HostedPlugin&);
+    static std::map<juce::String, juce::String> parameterTexts(HostedPlugin&);
+    static void resetToDefaults(HostedPlugin&);
 
-    // Prepares, runs a second of music through and releases; fails when any sample is not finite or is absurdly loud.
-    static ::testing::AssertionResult processesFiniteAudio (HostedPlugin&, int channels = 2);
+    // Prepares, runs a second of music through and releases; fails when any sample is not finite or is
+    // absurdly loud.
+    static ::testing::AssertionResult processesFiniteAudio(HostedPlugin&, int channels = 2);
 
 private:
     static std::unique_ptr<HostedPlugin> shared;
     static juce::String loadError;
 };
 
-}
+} // namespace korvalen::hosttest

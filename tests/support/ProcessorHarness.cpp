@@ -24,8 +24,8 @@ float ProcessorHarness::get(const juce::String& id) const
 
 void ProcessorHarness::setAllStagesAtRest()
 {
-    for (const char* id : { "mix", "skip", "hall", "tvset", "slam", "imager", "amount", "wear", "crush",
-                            "noise", "reverse", "echo", "verb", "adpcm" })
+    for (const char* id : {"mix", "skip", "hall", "tvset", "slam", "imager", "amount", "wear", "crush",
+                           "noise", "reverse", "echo", "verb", "adpcm"})
         set(id, 0.0f);
     set("width", 0.5f);
     set("aux", 0.0f);
@@ -91,7 +91,7 @@ juce::AudioBuffer<float> sine(double freq, float amplitude, double rate, int num
     juce::AudioBuffer<float> b(numChannels, numSamples);
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto v = (float) (amplitude * std::sin(juce::MathConstants<double>::twoPi * freq * i / rate));
+        const auto v = (float)(amplitude * std::sin(juce::MathConstants<double>::twoPi * freq * i / rate));
         for (int ch = 0; ch < numChannels; ++ch)
             b.setSample(ch, i, v);
     }
@@ -130,7 +130,7 @@ double rms(const juce::AudioBuffer<float>& b, int channel, int start, int end)
     end = endOf(b, end);
     double sum = 0.0;
     for (int i = start; i < end; ++i)
-        sum += (double) b.getSample(channel, i) * b.getSample(channel, i);
+        sum += (double)b.getSample(channel, i) * b.getSample(channel, i);
     return end > start ? std::sqrt(sum / (end - start)) : 0.0;
 }
 
@@ -139,11 +139,12 @@ double peak(const juce::AudioBuffer<float>& b, int channel, int start, int end)
     end = endOf(b, end);
     double p = 0.0;
     for (int i = start; i < end; ++i)
-        p = std::max(p, (double) std::abs(b.getSample(channel, i)));
+        p = std::max(p, (double)std::abs(b.getSample(channel, i)));
     return p;
 }
 
-double toneAmplitude(const juce::AudioBuffer<float>& b, int channel, double freq, double rate, int start, int end)
+double toneAmplitude(const juce::AudioBuffer<float>& b, int channel, double freq, double rate, int start,
+                     int end)
 {
     end = endOf(b, end);
     double re = 0.0, im = 0.0;

@@ -17,7 +17,7 @@ struct MockPlayHead : juce::AudioPlayHead
     void setTempo(double bpm, int numerator = 4, int denominator = 4)
     {
         info.setBpm(bpm);
-        info.setTimeSignature(TimeSignature { numerator, denominator });
+        info.setTimeSignature(TimeSignature{numerator, denominator});
     }
 
     void setPlaying(double ppq, std::optional<double> lastBarStart = {})

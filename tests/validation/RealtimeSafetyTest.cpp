@@ -21,18 +21,20 @@ constexpr std::uint64_t frameworkLocksPerParameterChange = 2;
 constexpr int warmUpBlocks = 4;
 constexpr int steadyBlocks = 24;
 
-::testing::AssertionResult sameAsFramework (const ProbeCounts& counts, int parameterChanges)
+::testing::AssertionResult sameAsFramework(const ProbeCounts& counts, int parameterChanges)
 {
-    const auto locksAllowed = frameworkLocksPerBlock + frameworkLocksPerParameterChange * (std::uint64_t) parameterChanges;
-    const bool locksMatch = parameterChanges == 0 ? counts.locks == frameworkLocksPerBlock
-                                                  : counts.locks >= frameworkLocksPerBlock && counts.locks <= locksAllowed;
+    const auto locksAllowed =
+        frameworkLocksPerBlock + frameworkLocksPerParameterChange * (std::uint64_t)parameterChanges;
+    const bool locksMatch = parameterChanges == 0
+                                ? counts.locks == frameworkLocksPerBlock
+                                : counts.locks >= frameworkLocksPerBlock && counts.locks <= locksAllowed;
 
     if (counts.allocatorCalls() == frameworkAllocatorCallsPerBlock && locksMatch && counts.tryLocks == 0)
         return ::testing::AssertionSuccess();
 
-    return ::testing::AssertionFailure() << counts.allocations << " allocations (" << counts.bytes << " bytes), "
-                                         << counts.frees << " frees, " << counts.locks << " locks, "
-                                         << counts.tryLocks << " try-locks";
+    return ::testing::AssertionFailure()
+           << counts.allocations << " allocations (" << counts.bytes << " bytes), " << counts.frees
+           << " frees, " << counts.locks << " locks, " << counts.tryLocks << " try-locks";
 }
 
 struct RealtimeCase
@@ -41,19 +43,19 @@ struct RealtimeCase
     int blockSize; // 0: a random size up to 1024 for every block
 };
 
-std::string caseName (const ::testing::TestParamInfo<RealtimeCase>& info)
+std::string caseName(const ::testing::TestParamInfo<RealtimeCase>& info)
 {
-    return std::to_string ((int) info.param.rate) + "Hz_"
-         + (info.param.blockSize == 0 ? std::string ("varying") : std::to_string (info.param.blockSize));
+    return std::to_string((int)info.param.rate) + "Hz_" +
+           (info.param.blockSize == 0 ? std::string("varying") : std::to_string(info.param.blockSize));
 }
 
 std::vector<RealtimeCase> everyRateAndBlockSize()
 {
     std::vector<RealtimeCase> cases;
 
-    for (double rate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
-        for (int block : { 64, 128, 256, 512, 1024, 1, 7, 333, 1023, 0 })
-            cases.push_back ({ rate, block });
+    for (double rate : {22050.0, 44100.0, 48000.0, 96000.0, 192000.0})
+        for (int block : {64, 128, 256, 512, 1024, 1, 7, 333, 1023, 0})
+            cases.push_back({rate, block});
 
     return cases;
 }
@@ -66,10 +68,10 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_NE (shared, nullptr);
+        ASSERT_NE(shared, nullptr);
 
-        if (! probeIsActive())
-            std::printf ("a sanitizer owns the allocator: processing without counting\n");
+        if (!probeIsActive())
+            std::printf("a sanitizer owns the allocator: processing without counting\n");
     }
 
     void TearDown() override
@@ -77,7 +79,7 @@ protected:
         if (shared != nullptr)
         {
             shared->release();
-            apply (*shared, Setting::defaults);
+            apply(*shared, Setting::defaults);
         }
     }
 
@@ -85,56 +87,57 @@ protected:
 };
 
 std::unique_ptr<HostedPlugin> RealtimeSafety::shared;
-}
+} // namespace
 
-TEST_P (RealtimeSafety, SteadyBlocksAllocateAndLockNoMoreThanTheFramework)
+TEST_P(RealtimeSafety, SteadyBlocksAllocateAndLockNoMoreThanTheFramework)
 {
     const auto [rate, blockSize] = GetParam();
     const int maximumBlock = blockSize == 0 ? 1024 : blockSize;
-    const auto seed = (juce::uint32) rate + (juce::uint32) blockSize;
+    const auto seed = (juce::uint32)rate + (juce::uint32)blockSize;
 
-    for (auto setting : { Setting::defaults, Setting::random, Setting::allZero, Setting::allOne })
+    for (auto setting : {Setting::defaults, Setting::random, Setting::allZero, Setting::allOne})
     {
-        for (bool automated : { false, true })
+        for (bool automated : {false, true})
         {
-            SCOPED_TRACE (std::string (nameOf (setting)) + (automated ? ", automated" : ""));
-            apply (*shared, setting, seed);
-            shared->prepare (rate, maximumBlock);
-            BlockDriver driver (*shared, maximumBlock);
-            driver.recordCallers (true);
-            TestSignal signal (rate, seed);
+            SCOPED_TRACE(std::string(nameOf(setting)) + (automated ? ", automated" : ""));
+            apply(*shared, setting, seed);
+            shared->prepare(rate, maximumBlock);
+            BlockDriver driver(*shared, maximumBlock);
+            driver.recordCallers(true);
+            TestSignal signal(rate, seed);
             OutputStats stats;
-            juce::Random random ((juce::int64) seed);
-            const auto own = ownParameters (*shared);
+            juce::Random random((juce::int64)seed);
+            const auto own = ownParameters(*shared);
 
             for (int b = 0; b < warmUpBlocks + steadyBlocks; ++b)
             {
-                const int count = blockSize == 0 ? 1 + random.nextInt (maximumBlock) : blockSize;
+                const int count = blockSize == 0 ? 1 + random.nextInt(maximumBlock) : blockSize;
 
                 if (automated && b >= warmUpBlocks)
-                    own[(size_t) random.nextInt ((int) own.size())]->setValueNotifyingHost (random.nextFloat());
+                    own[(size_t)random.nextInt((int)own.size())]->setValueNotifyingHost(random.nextFloat());
 
-                const auto counts = driver.process (count, &signal);
-                stats.scan (driver.output(), count);
+                const auto counts = driver.process(count, &signal);
+                stats.scan(driver.output(), count);
 
-                if (b < warmUpBlocks || ! probeIsActive())
+                if (b < warmUpBlocks || !probeIsActive())
                     continue;
 
-                const auto verdict = sameAsFramework (counts, automated ? 1 : 0);
-                EXPECT_TRUE (verdict) << "block " << b << " of " << count << " samples";
+                const auto verdict = sameAsFramework(counts, automated ? 1 : 0);
+                EXPECT_TRUE(verdict) << "block " << b << " of " << count << " samples";
 
-                if (! verdict)
+                if (!verdict)
                 {
                     ADD_FAILURE() << "callers:\n" << ScopedProbe::describeRecordedCallers();
                     break;
                 }
             }
 
-            EXPECT_TRUE (stats.clean());
+            EXPECT_TRUE(stats.clean());
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (EveryRateAndBlockSize, RealtimeSafety, ::testing::ValuesIn (everyRateAndBlockSize()), caseName);
+INSTANTIATE_TEST_SUITE_P(EveryRateAndBlockSize, RealtimeSafety, ::testing::ValuesIn(everyRateAndBlockSize()),
+                         caseName);
 
-}
+} // namespace korvalen::validation

@@ -8,51 +8,52 @@ namespace korvalen::validation
 
 // The message thread moves every parameter as a host's automation or editor would, with gestures,
 // while the audio thread processes. Under ThreadSanitizer this shows any unsynchronised sharing.
-TEST (ThreadSafety, ParametersSetWithNotificationWhileProcessing)
+TEST(ThreadSafety, ParametersSetWithNotificationWhileProcessing)
 {
     auto hosted = loadPlugin();
-    ASSERT_NE (hosted, nullptr);
-    const auto own = ownParameters (*hosted);
-    hosted->prepare (48000.0, 32);
+    ASSERT_NE(hosted, nullptr);
+    const auto own = ownParameters(*hosted);
+    hosted->prepare(48000.0, 32);
 
-    std::atomic<bool> done { false };
+    std::atomic<bool> done{false};
     OutputStats stats;
-    std::thread audio ([&]
-    {
-        BlockDriver driver (*hosted, 32);
-        TestSignal signal (48000.0);
-
-        for (int b = 0; b < 500; ++b)
+    std::thread audio(
+        [&]
         {
-            driver.process (32, &signal);
-            stats.scan (driver.output(), 32);
-        }
+            BlockDriver driver(*hosted, 32);
+            TestSignal signal(48000.0);
 
-        done = true;
-    });
+            for (int b = 0; b < 500; ++b)
+            {
+                driver.process(32, &signal);
+                stats.scan(driver.output(), 32);
+            }
 
-    juce::Random random (31337);
+            done = true;
+        });
+
+    juce::Random random(31337);
     int sweeps = 0;
 
-    while (! done.load())
+    while (!done.load())
     {
         for (auto* parameter : own)
         {
             parameter->beginChangeGesture();
-            parameter->setValueNotifyingHost (snapped (*parameter, random.nextFloat()));
+            parameter->setValueNotifyingHost(snapped(*parameter, random.nextFloat()));
             parameter->endChangeGesture();
         }
 
         ++sweeps;
-        testhost::runMessageLoopFor (1);
+        testhost::runMessageLoopFor(1);
     }
 
     audio.join();
     settleMessages();
 
-    EXPECT_GT (sweeps, 0);
-    EXPECT_EQ (stats.samples, 500 * 32);
-    EXPECT_TRUE (stats.clean());
+    EXPECT_GT(sweeps, 0);
+    EXPECT_EQ(stats.samples, 500 * 32);
+    EXPECT_TRUE(stats.clean());
 }
 
-}
+} // namespace korvalen::validation

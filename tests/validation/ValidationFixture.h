@@ -20,20 +20,26 @@ juce::String bundlePath();
 std::unique_ptr<HostedPlugin> loadPlugin();
 
 // The plug-in's own parameters: everything the host lists except the wrapper's bypass.
-std::vector<juce::AudioProcessorParameter*> ownParameters (HostedPlugin&);
+std::vector<juce::AudioProcessorParameter*> ownParameters(HostedPlugin&);
 
-bool isStepped (const juce::AudioProcessorParameter&);
+bool isStepped(const juce::AudioProcessorParameter&);
 // The nearest valid value of a stepped parameter; continuous values pass through.
-float snapped (const juce::AudioProcessorParameter&, float normalised);
+float snapped(const juce::AudioProcessorParameter&, float normalised);
 
-enum class Setting { defaults, random, allZero, allOne };
-const char* nameOf (Setting);
+enum class Setting
+{
+    defaults,
+    random,
+    allZero,
+    allOne
+};
+const char* nameOf(Setting);
 
 // Sets every own parameter as the host would; random values are valid steps and repeat for a seed.
-void apply (HostedPlugin&, Setting, juce::uint32 seed = 1);
-void setParameter (juce::AudioProcessorParameter&, float normalised);
+void apply(HostedPlugin&, Setting, juce::uint32 seed = 1);
+void setParameter(juce::AudioProcessorParameter&, float normalised);
 // Sets the named parameter of ours by its plug-in id.
-void setById (HostedPlugin&, const juce::String& id, float normalised);
+void setById(HostedPlugin&, const juce::String& id, float normalised);
 
 // The wrapper pushes restored values to the host asynchronously.
 void settleMessages();
@@ -42,8 +48,8 @@ void settleMessages();
 class TestSignal
 {
 public:
-    explicit TestSignal (double sampleRate, juce::int64 seed = 4242);
-    void fill (juce::AudioBuffer<float>&, int numSamples);
+    explicit TestSignal(double sampleRate, juce::int64 seed = 4242);
+    void fill(juce::AudioBuffer<float>&, int numSamples);
 
 private:
     double phase = 0.0, increment;
@@ -51,19 +57,18 @@ private:
 };
 
 // Loads the bundle once per test suite; every test ends unprepared, at the defaults.
-template <typename Base = ::testing::Test>
-class SharedPluginSuite : public Base
+template<typename Base = ::testing::Test> class SharedPluginSuite : public Base
 {
 protected:
     static void SetUpTestSuite() { shared = loadPlugin(); }
     static void TearDownTestSuite() { shared.reset(); }
-    void SetUp() override { ASSERT_NE (shared, nullptr); }
+    void SetUp() override { ASSERT_NE(shared, nullptr); }
     void TearDown() override
     {
         if (shared != nullptr)
         {
             shared->release();
-            apply (*shared, Setting::defaults);
+            apply(*shared, Setting::defaults);
         }
     }
 
@@ -77,7 +82,7 @@ struct OutputStats
     float peak = 0.0f;
     juce::String firstFault;
 
-    void scan (const juce::AudioBuffer<float>&, int numSamples, float bound = 10.0f);
+    void scan(const juce::AudioBuffer<float>&, int numSamples, float bound = 10.0f);
     ::testing::AssertionResult clean() const;
 };
 
@@ -85,14 +90,14 @@ struct OutputStats
 class BlockDriver
 {
 public:
-    BlockDriver (HostedPlugin&, int maximumBlockSize);
+    BlockDriver(HostedPlugin&, int maximumBlockSize);
 
     // Processes one block of numSamples taken from the signal (silence when none); the counts
     // cover the host's processBlock call only.
-    ProbeCounts process (int numSamples, TestSignal* signal);
+    ProbeCounts process(int numSamples, TestSignal* signal);
     juce::AudioBuffer<float>& output() noexcept { return buffer; }
     // Keeps the call stacks of each block's first events (ScopedProbe::describeRecordedCallers).
-    void recordCallers (bool shouldRecord) noexcept { recording = shouldRecord; }
+    void recordCallers(bool shouldRecord) noexcept { recording = shouldRecord; }
 
 private:
     HostedPlugin& hosted;
@@ -101,4 +106,4 @@ private:
     bool recording = false;
 };
 
-}
+} // namespace korvalen::validation

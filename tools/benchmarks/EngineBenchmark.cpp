@@ -19,8 +19,7 @@ struct Configuration
     bool fromRest;
 };
 
-const Settings atRest { { "mix", 1.0f }, { "amount", 0.0f }, { "wear", 0.0f }, { "noise", 0.0f },
-                        { "crush", 0.0f } };
+const Settings atRest{{"mix", 1.0f}, {"amount", 0.0f}, {"wear", 0.0f}, {"noise", 0.0f}, {"crush", 0.0f}};
 
 Settings everyBand()
 {
@@ -28,48 +27,48 @@ Settings everyBand()
     for (int n = 1; n <= 8; ++n)
     {
         const std::string band = "eq" + std::to_string(n);
-        s.push_back({ band + "on", 1.0f });
-        s.push_back({ band + "g", n % 2 == 0 ? 6.0f : -6.0f });
-        s.push_back({ band + "dyn", n % 2 == 0 ? 1.0f : 0.0f });
-        s.push_back({ band + "t", (float) (n % 4) });
+        s.push_back({band + "on", 1.0f});
+        s.push_back({band + "g", n % 2 == 0 ? 6.0f : -6.0f});
+        s.push_back({band + "dyn", n % 2 == 0 ? 1.0f : 0.0f});
+        s.push_back({band + "t", (float)(n % 4)});
     }
     return s;
 }
 
 std::vector<Configuration> configurations()
 {
-    Settings all { { "amount", 1.0f }, { "rate", 1.0f }, { "crush", 1.0f }, { "noise", 1.0f }, { "mix", 1.0f },
-                   { "locut", 1.0f },  { "drive", 1.0f }, { "wear", 1.0f },  { "pitch", 1.0f }, { "reverse", 1.0f },
-                   { "echo", 1.0f },   { "verb", 1.0f },  { "width", 1.0f }, { "imager", 1.0f }, { "dlypp", 1.0f },
-                   { "dlydiv", 3.0f }, { "adpcm", 1.0f }, { "srate", 2.0f }, { "hall", 1.0f }, { "tvset", 1.0f },
-                   { "skip", 1.0f },   { "slam", 1.0f },  { "nspu", 1.0f },  { "aux", 2.0f } };
+    Settings all{{"amount", 1.0f}, {"rate", 1.0f},  {"crush", 1.0f}, {"noise", 1.0f},  {"mix", 1.0f},
+                 {"locut", 1.0f},  {"drive", 1.0f}, {"wear", 1.0f},  {"pitch", 1.0f},  {"reverse", 1.0f},
+                 {"echo", 1.0f},   {"verb", 1.0f},  {"width", 1.0f}, {"imager", 1.0f}, {"dlypp", 1.0f},
+                 {"dlydiv", 3.0f}, {"adpcm", 1.0f}, {"srate", 2.0f}, {"hall", 1.0f},   {"tvset", 1.0f},
+                 {"skip", 1.0f},   {"slam", 1.0f},  {"nspu", 1.0f},  {"aux", 2.0f}};
     for (const auto& b : everyBand())
         all.push_back(b);
 
     return {
-        { "defaults", {}, false },
-        { "every stage at full", all, false },
-        { "tape transport", { { "amount", 1.0f }, { "wear", 1.0f } }, true },
-        { "disc skip", { { "skip", 1.0f } }, true },
-        { "low cut + drive", { { "locut", 1.0f }, { "drive", 1.0f } }, true },
-        { "crush", { { "crush", 1.0f } }, true },
-        { "asset rate 24K", { { "srate", 2.0f } }, true },
-        { "memcard", { { "adpcm", 1.0f } }, true },
-        { "asset rate + memcard", { { "srate", 2.0f }, { "adpcm", 1.0f } }, true },
-        { "pitch", { { "pitch", 1.0f } }, true },
-        { "reverse", { { "reverse", 1.0f } }, true },
-        { "noise beds", { { "noise", 1.0f } }, true },
-        { "spu noise", { { "noise", 1.0f }, { "nspu", 1.0f } }, true },
-        { "echo + ping-pong", { { "echo", 1.0f }, { "dlypp", 1.0f } }, true },
-        { "comb reverb", { { "verb", 1.0f } }, true },
-        { "equaliser, 8 bands", everyBand(), true },
-        { "console hall", { { "hall", 1.0f } }, true },
-        { "width + imager", { { "width", 1.0f }, { "imager", 1.0f } }, true },
-        { "tv set", { { "tvset", 1.0f } }, true },
-        { "phones", { { "aux", 1.0f } }, true },
-        { "room", { { "aux", 2.0f } }, true },
-        { "slam", { { "slam", 1.0f } }, true },
-        { "chain at rest", {}, true },
+        {"defaults", {}, false},
+        {"every stage at full", all, false},
+        {"tape transport", {{"amount", 1.0f}, {"wear", 1.0f}}, true},
+        {"disc skip", {{"skip", 1.0f}}, true},
+        {"low cut + drive", {{"locut", 1.0f}, {"drive", 1.0f}}, true},
+        {"crush", {{"crush", 1.0f}}, true},
+        {"asset rate 24K", {{"srate", 2.0f}}, true},
+        {"memcard", {{"adpcm", 1.0f}}, true},
+        {"asset rate + memcard", {{"srate", 2.0f}, {"adpcm", 1.0f}}, true},
+        {"pitch", {{"pitch", 1.0f}}, true},
+        {"reverse", {{"reverse", 1.0f}}, true},
+        {"noise beds", {{"noise", 1.0f}}, true},
+        {"spu noise", {{"noise", 1.0f}, {"nspu", 1.0f}}, true},
+        {"echo + ping-pong", {{"echo", 1.0f}, {"dlypp", 1.0f}}, true},
+        {"comb reverb", {{"verb", 1.0f}}, true},
+        {"equaliser, 8 bands", everyBand(), true},
+        {"console hall", {{"hall", 1.0f}}, true},
+        {"width + imager", {{"width", 1.0f}, {"imager", 1.0f}}, true},
+        {"tv set", {{"tvset", 1.0f}}, true},
+        {"phones", {{"aux", 1.0f}}, true},
+        {"room", {{"aux", 2.0f}}, true},
+        {"slam", {{"slam", 1.0f}}, true},
+        {"chain at rest", {}, true},
     };
 }
 
@@ -86,9 +85,10 @@ juce::AudioBuffer<float> programme(double rate, int samples)
     for (int i = 0; i < samples; ++i)
     {
         const double t = i / rate;
-        const float tone = (float) (0.3 * std::sin(juce::MathConstants<double>::twoPi * 110.0 * t)
-                                    + 0.15 * std::sin(juce::MathConstants<double>::twoPi * 660.0 * t));
-        const float hit = (i % (int) (rate / 2)) < (int) (rate / 50) ? 0.3f * (2.0f * r.nextFloat() - 1.0f) : 0.0f;
+        const float tone = (float)(0.3 * std::sin(juce::MathConstants<double>::twoPi * 110.0 * t) +
+                                   0.15 * std::sin(juce::MathConstants<double>::twoPi * 660.0 * t));
+        const float hit =
+            (i % (int)(rate / 2)) < (int)(rate / 50) ? 0.3f * (2.0f * r.nextFloat() - 1.0f) : 0.0f;
         b.setSample(0, i, tone + hit);
         b.setSample(1, i, 0.9f * tone - hit);
     }
@@ -96,7 +96,7 @@ juce::AudioBuffer<float> programme(double rate, int samples)
 }
 
 // Times one pass over the source in blocks; returns nanoseconds per frame.
-template <typename Process>
+template<typename Process>
 double timePass(Process&& process, const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& block)
 {
     const int blockSize = block.getNumSamples();
@@ -105,11 +105,12 @@ double timePass(Process&& process, const juce::AudioBuffer<float>& source, juce:
     for (int pos = 0; pos < samples; pos += blockSize)
     {
         for (int ch = 0; ch < 2; ++ch)
-            juce::FloatVectorOperations::copy(block.getWritePointer(ch), source.getReadPointer(ch, pos), blockSize);
+            juce::FloatVectorOperations::copy(block.getWritePointer(ch), source.getReadPointer(ch, pos),
+                                              blockSize);
         process(block);
     }
     const auto elapsed = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start);
-    return elapsed.count() / (double) samples;
+    return elapsed.count() / (double)samples;
 }
 
 struct Timing
@@ -120,9 +121,9 @@ struct Timing
 
 // The engine and the reference take turns, so that a change of clock speed
 // or of load on the machine touches both figures alike.
-template <typename Process>
-Timing timeAgainstReference(Process&& process, ReferenceChain& reference, const juce::AudioBuffer<float>& source,
-                            int blockSize, int passes)
+template<typename Process>
+Timing timeAgainstReference(Process&& process, ReferenceChain& reference,
+                            const juce::AudioBuffer<float>& source, int blockSize, int passes)
 {
     juce::AudioBuffer<float> block(2, blockSize);
     Timing t;
@@ -148,16 +149,17 @@ int main(int argc, char** argv)
     std::printf("KORVALEN engine benchmark: stereo, %d-sample blocks, %.1f s of audio per pass, best of %d\n",
                 blockSize, seconds, passes);
 
-    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    for (double rate : {44100.0, 48000.0, 96000.0})
     {
-        const auto source = programme(rate, (int) (rate * seconds));
+        const auto source = programme(rate, (int)(rate * seconds));
 
         ReferenceChain reference;
         reference.prepare(rate);
         const double frameNs = 1e9 / rate;
 
         std::printf("\n%.1f kHz\n", rate / 1000.0);
-        std::printf("  %-24s %10s %10s %10s %8s\n", "configuration", "ns/frame", "% of core", "ref ns", "x ref");
+        std::printf("  %-24s %10s %10s %10s %8s\n", "configuration", "ns/frame", "% of core", "ref ns",
+                    "x ref");
 
         for (const auto& c : configurations())
         {
@@ -174,8 +176,8 @@ int main(int argc, char** argv)
             juce::MidiBuffer midi;
             const auto t = timeAgainstReference([&](auto& b) { p.processBlock(b, midi); }, reference, source,
                                                 blockSize, passes);
-            std::printf("  %-24s %10.1f %9.2f%% %10.1f %8.2f\n", c.name.c_str(), t.engine, 100.0 * t.engine / frameNs,
-                        t.reference, t.engine / t.reference);
+            std::printf("  %-24s %10.1f %9.2f%% %10.1f %8.2f\n", c.name.c_str(), t.engine,
+                        100.0 * t.engine / frameNs, t.reference, t.engine / t.reference);
         }
     }
     return 0;

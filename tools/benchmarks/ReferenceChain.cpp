@@ -8,18 +8,18 @@ void ReferenceChain::prepare(double sampleRate)
         g.reset(sampleRate, 0.03);
         g.setCurrentAndTargetValue(0.8f);
     }
-    const double freqs[3] { 120.0, 1000.0, 6000.0 };
+    const double freqs[3]{120.0, 1000.0, 6000.0};
     for (int k = 0; k < 3; ++k)
     {
         const double w0 = juce::MathConstants<double>::twoPi * freqs[k] / sampleRate;
         const double alpha = std::sin(w0) / (2.0 * 0.9), a = std::pow(10.0, 3.0 / 40.0), cs = std::cos(w0);
         const double a0 = 1.0 + alpha / a;
         auto& b = biquads[k];
-        b.b0 = (float) ((1.0 + alpha * a) / a0);
-        b.b1 = (float) (-2.0 * cs / a0);
-        b.b2 = (float) ((1.0 - alpha * a) / a0);
-        b.a1 = (float) (-2.0 * cs / a0);
-        b.a2 = (float) ((1.0 - alpha / a) / a0);
+        b.b0 = (float)((1.0 + alpha * a) / a0);
+        b.b1 = (float)(-2.0 * cs / a0);
+        b.b2 = (float)((1.0 - alpha * a) / a0);
+        b.a1 = (float)(-2.0 * cs / a0);
+        b.a2 = (float)((1.0 - alpha / a) / a0);
     }
     for (auto& d : delay)
         d.assign(8192, 0.0f);
@@ -40,7 +40,7 @@ void ReferenceChain::process(juce::AudioBuffer<float>& buffer) noexcept
         lfoPhase += lfoStep;
         if (lfoPhase > juce::MathConstants<double>::twoPi)
             lfoPhase -= juce::MathConstants<double>::twoPi;
-        const float modulation = 200.0f + 40.0f * (float) std::sin(lfoPhase);
+        const float modulation = 200.0f + 40.0f * (float)std::sin(lfoPhase);
         for (int ch = 0; ch < channels; ++ch)
         {
             float x = buffer.getSample(ch, i) * g[0];
@@ -55,11 +55,11 @@ void ReferenceChain::process(juce::AudioBuffer<float>& buffer) noexcept
             dcState[ch] = y;
             lowpass[ch] += (y - lowpass[ch]) * 0.3f;
             auto& line = delay[ch];
-            line[(size_t) writeIndex] = lowpass[ch];
-            const float rp = (float) writeIndex - modulation;
-            const int i0 = (int) std::floor(rp);
-            const float f = rp - (float) i0;
-            const float tap = line[(size_t) (i0 & 8191)] * (1.0f - f) + line[(size_t) ((i0 + 1) & 8191)] * f;
+            line[(size_t)writeIndex] = lowpass[ch];
+            const float rp = (float)writeIndex - modulation;
+            const int i0 = (int)std::floor(rp);
+            const float f = rp - (float)i0;
+            const float tap = line[(size_t)(i0 & 8191)] * (1.0f - f) + line[(size_t)((i0 + 1) & 8191)] * f;
             float out = (lowpass[ch] + 0.3f * tap) * g[2] * (1.0f - 0.2f * envelope[ch][1]);
             out = out / (1.0f + std::abs(out)) * g[3];
             buffer.setSample(ch, i, out);

@@ -14,7 +14,7 @@ private:
     struct Biquad
     {
         float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-        float s1[2] {}, s2[2] {};
+        float s1[2]{}, s2[2]{};
         float process(float x, int ch) noexcept
         {
             const float y = b0 * x + s1[ch];
@@ -26,9 +26,9 @@ private:
 
     juce::SmoothedValue<float> gains[4];
     Biquad biquads[3];
-    float envelope[2][2] {};
-    float dcState[2] {}, dcInput[2] {};
-    float lowpass[2] {};
+    float envelope[2][2]{};
+    float dcState[2]{}, dcInput[2]{};
+    float lowpass[2]{};
     std::vector<float> delay[2];
     int writeIndex = 0;
     double lfoPhase = 0.0, lfoStep = 0.0;

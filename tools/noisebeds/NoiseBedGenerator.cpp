@@ -27,7 +27,7 @@ using Signal = std::vector<double>;
 
 double floorOf(double x)
 {
-    auto t = (double) (int64_t) x;
+    auto t = (double)(int64_t)x;
     return t > x ? t - 1.0 : t;
 }
 
@@ -77,17 +77,20 @@ double sinOf(double x)
     return sum;
 }
 
-double cosOf(double x) { return sinOf(x + 0.5 * pi); }
+double cosOf(double x)
+{
+    return sinOf(x + 0.5 * pi);
+}
 
 // Exactly periodic over the loop: `cycles` whole periods in `length` samples.
 double loopSine(int64_t cycles, int64_t n, int64_t length, double phase)
 {
-    return sinOf(twoPi * (double) ((cycles * n) % length) / (double) length + phase);
+    return sinOf(twoPi * (double)((cycles * n) % length) / (double)length + phase);
 }
 
 int64_t cyclesFor(double hz, int64_t length)
 {
-    auto c = (int64_t) floorOf(hz * (double) length / sampleRate + 0.5);
+    auto c = (int64_t)floorOf(hz * (double)length / sampleRate + 0.5);
     return c < 1 ? 1 : c;
 }
 
@@ -105,7 +108,7 @@ struct Random
         return z ^ (z >> 31);
     }
 
-    double uniform() { return (double) (next() >> 11) * (1.0 / 9007199254740992.0); }
+    double uniform() { return (double)(next() >> 11) * (1.0 / 9007199254740992.0); }
 
     // Sum of six uniforms: close enough to Gaussian for hiss, and bounded.
     double gauss()
@@ -121,8 +124,8 @@ struct Random
 
 Signal whiteNoise(int64_t length, uint64_t seed)
 {
-    Random rng { seed };
-    Signal s((size_t) length);
+    Random rng{seed};
+    Signal s((size_t)length);
     for (auto& v : s)
         v = rng.gauss();
     return s;
@@ -197,7 +200,7 @@ double rmsOf(const Signal& s)
     double sum = 0.0;
     for (double v : s)
         sum += v * v;
-    return squareRoot(sum / (double) s.size());
+    return squareRoot(sum / (double)s.size());
 }
 
 void normalise(Signal& s)
@@ -211,27 +214,27 @@ void normalise(Signal& s)
 struct Click
 {
     double ratePerSecond;
-    double clusterSpread;  // samples over which a cluster's clicks scatter (0: single clicks)
+    double clusterSpread; // samples over which a cluster's clicks scatter (0: single clicks)
     int maxPerCluster;
-    double minDecay, maxDecay;  // time constants in samples
-    double amplitudeShape;      // amplitude = u^shape: higher gives rarer loud clicks
-    double toneHz;              // low-pass that sets how dull the clicks are
+    double minDecay, maxDecay; // time constants in samples
+    double amplitudeShape;     // amplitude = u^shape: higher gives rarer loud clicks
+    double toneHz;             // low-pass that sets how dull the clicks are
 };
 
 // Sparse decaying clicks, wrapped around the loop.
 Signal crackles(int64_t length, uint64_t seed, const Click& c)
 {
-    Random rng { seed };
-    Signal s((size_t) length, 0.0);
-    auto clusters = (int64_t) floorOf(c.ratePerSecond * (double) length / sampleRate + 0.5);
+    Random rng{seed};
+    Signal s((size_t)length, 0.0);
+    auto clusters = (int64_t)floorOf(c.ratePerSecond * (double)length / sampleRate + 0.5);
     for (int64_t k = 0; k < clusters; ++k)
     {
-        auto centre = (int64_t) (rng.uniform() * (double) length);
-        int count = 1 + (int) (rng.uniform() * c.maxPerCluster);
+        auto centre = (int64_t)(rng.uniform() * (double)length);
+        int count = 1 + (int)(rng.uniform() * c.maxPerCluster);
         double clusterLevel = rng.uniform();
         for (int j = 0; j < count; ++j)
         {
-            auto start = centre + (int64_t) (rng.uniform() * c.clusterSpread);
+            auto start = centre + (int64_t)(rng.uniform() * c.clusterSpread);
             double amp = rng.sign() * (0.05 + 0.95 * clusterLevel) * (0.3 + 0.7 * rng.uniform());
             double u = rng.uniform(), a = 1.0;
             for (double p = c.amplitudeShape; p >= 1.0; p -= 1.0)
@@ -239,10 +242,10 @@ Signal crackles(int64_t length, uint64_t seed, const Click& c)
             amp *= a;
             double tau = c.minDecay + (c.maxDecay - c.minDecay) * rng.uniform();
             double decay = expOf(-1.0 / tau), env = 1.0;
-            auto len = (int64_t) (tau * 8.0) + 1;
+            auto len = (int64_t)(tau * 8.0) + 1;
             for (int64_t n = 0; n < len; ++n)
             {
-                s[(size_t) ((start + n) % length)] += amp * env;
+                s[(size_t)((start + n) % length)] += amp * env;
                 env *= decay;
             }
         }
@@ -254,14 +257,14 @@ Signal crackles(int64_t length, uint64_t seed, const Click& c)
 
 Signal hum(int64_t length, double fundamentalHz, const std::vector<double>& harmonicLevels, uint64_t seed)
 {
-    Random rng { seed };
-    Signal s((size_t) length, 0.0);
+    Random rng{seed};
+    Signal s((size_t)length, 0.0);
     for (size_t h = 0; h < harmonicLevels.size(); ++h)
     {
-        auto cycles = cyclesFor(fundamentalHz * (double) (h + 1), length);
+        auto cycles = cyclesFor(fundamentalHz * (double)(h + 1), length);
         double phase = twoPi * rng.uniform();
         for (int64_t n = 0; n < length; ++n)
-            s[(size_t) n] += harmonicLevels[h] * loopSine(cycles, n, length, phase);
+            s[(size_t)n] += harmonicLevels[h] * loopSine(cycles, n, length, phase);
     }
     normalise(s);
     return s;
@@ -270,14 +273,14 @@ Signal hum(int64_t length, double fundamentalHz, const std::vector<double>& harm
 // A slow level drift made of a few whole-loop sines.
 Signal drift(int64_t length, const std::vector<std::pair<double, double>>& hzAndDepth, uint64_t seed)
 {
-    Random rng { seed };
-    Signal s((size_t) length, 1.0);
+    Random rng{seed};
+    Signal s((size_t)length, 1.0);
     for (auto [hz, depth] : hzAndDepth)
     {
         auto cycles = cyclesFor(hz, length);
         double phase = twoPi * rng.uniform();
         for (int64_t n = 0; n < length; ++n)
-            s[(size_t) n] += depth * loopSine(cycles, n, length, phase);
+            s[(size_t)n] += depth * loopSine(cycles, n, length, phase);
     }
     return s;
 }
@@ -317,20 +320,20 @@ struct StandardRecipe : Recipe
         filterLooped(rumble, lowpass(90.0, 0.7071));
         filterLooped(rumble, lowpass(90.0, 0.7071));
         normalise(rumble);
-        mains = hum(n, 50.0, { 1.0, 0.45, 0.3, 0.08, 0.12 }, 0x48554D3530ull);
-        wobble = drift(n, { { 0.17, 0.07 }, { 0.41, 0.04 } }, 0x574F42ull);
-        clickPart = crackles(n, 0x435241434B31ull, { 2.5, 0.0, 1, 3.0, 14.0, 4.0, 2600.0 });
+        mains = hum(n, 50.0, {1.0, 0.45, 0.3, 0.08, 0.12}, 0x48554D3530ull);
+        wobble = drift(n, {{0.17, 0.07}, {0.41, 0.04}}, 0x574F42ull);
+        clickPart = crackles(n, 0x435241434B31ull, {2.5, 0.0, 1, 3.0, 14.0, 4.0, 2600.0});
 
         // Silent head and tail with short fades, so the loop restarts from silence.
         const int64_t silent = 256, fade = 2205;
-        shape.assign((size_t) n, 1.0);
+        shape.assign((size_t)n, 1.0);
         for (int64_t i = 0; i < n; ++i)
         {
             int64_t fromEdge = i < n - 1 - i ? i : n - 1 - i;
             if (fromEdge < silent)
-                shape[(size_t) i] = 0.0;
+                shape[(size_t)i] = 0.0;
             else if (fromEdge < silent + fade)
-                shape[(size_t) i] = 0.5 - 0.5 * cosOf(pi * (double) (fromEdge - silent) / (double) fade);
+                shape[(size_t)i] = 0.5 - 0.5 * cosOf(pi * (double)(fromEdge - silent) / (double)fade);
         }
     }
 
@@ -340,7 +343,7 @@ struct StandardRecipe : Recipe
         filterLooped(body, lowpass(toneHz, 0.7071));
         filterLooped(body, highpass(60.0, 0.7071));
         normalise(body);
-        Parts p { Signal((size_t) length), clickPart };
+        Parts p{Signal((size_t)length), clickPart};
         for (size_t i = 0; i < p.steady.size(); ++i)
             p.steady[i] = wobble[i] * (body[i] + 0.9 * rumble[i]) + 0.55 * mains[i];
         for (size_t i = 0; i < p.steady.size(); ++i)
@@ -363,8 +366,8 @@ struct RadioRecipe : Recipe
         band = whiteNoise(n, 0x524144494F42ull);
         filterLooped(band, bandpass(1400.0, 0.9));
         normalise(band);
-        fading = drift(n, { { 0.23, 0.16 }, { 0.61, 0.08 }, { 1.3, 0.04 } }, 0x464144ull);
-        clickPart = crackles(n, 0x5354415449430ull, { 1.6, 900.0, 6, 0.6, 3.0, 3.0, 9000.0 });
+        fading = drift(n, {{0.23, 0.16}, {0.61, 0.08}, {1.3, 0.04}}, 0x464144ull);
+        clickPart = crackles(n, 0x5354415449430ull, {1.6, 900.0, 6, 0.6, 3.0, 3.0, 9000.0});
     }
 
     Parts make(double toneHz) const override
@@ -373,7 +376,7 @@ struct RadioRecipe : Recipe
         filterLooped(hiss, lowpass(toneHz, 0.7071));
         filterLooped(hiss, highpass(500.0, 0.7071));
         normalise(hiss);
-        Parts p { Signal((size_t) length), clickPart };
+        Parts p{Signal((size_t)length), clickPart};
         for (size_t i = 0; i < p.steady.size(); ++i)
             p.steady[i] = fading[i] * (hiss[i] + 0.35 * band[i]);
         return p;
@@ -388,10 +391,10 @@ struct LampRecipe : Recipe
     explicit LampRecipe(int64_t n) : length(n)
     {
         white = whiteNoise(n, 0x4C414D504Eull);
-        buzz = hum(n, 100.0, { 1.0, 0.6, 0.35, 0.2, 0.0, 0.1 }, 0x4C414D5042ull);
-        ripple = drift(n, { { 100.0, 0.25 } }, 0x524950ull);
-        wobble = drift(n, { { 0.13, 0.05 }, { 0.37, 0.03 } }, 0x4C574Full);
-        clickPart = crackles(n, 0x504F5053ull, { 0.6, 0.0, 1, 4.0, 18.0, 2.0, 5000.0 });
+        buzz = hum(n, 100.0, {1.0, 0.6, 0.35, 0.2, 0.0, 0.1}, 0x4C414D5042ull);
+        ripple = drift(n, {{100.0, 0.25}}, 0x524950ull);
+        wobble = drift(n, {{0.13, 0.05}, {0.37, 0.03}}, 0x4C574Full);
+        clickPart = crackles(n, 0x504F5053ull, {0.6, 0.0, 1, 4.0, 18.0, 2.0, 5000.0});
     }
 
     Parts make(double toneHz) const override
@@ -400,7 +403,7 @@ struct LampRecipe : Recipe
         filterLooped(body, lowpass(toneHz, 0.7071));
         filterLooped(body, highpass(150.0, 0.7071));
         normalise(body);
-        Parts p { Signal((size_t) length), clickPart };
+        Parts p{Signal((size_t)length), clickPart};
         for (size_t i = 0; i < p.steady.size(); ++i)
             p.steady[i] = wobble[i] * ripple[i] * body[i] + 0.3 * buzz[i];
         return p;
@@ -409,7 +412,10 @@ struct LampRecipe : Recipe
 
 // ---------------------------------------------------------------- fitting
 
-double dbToGain(double db) { return expOf(db * 0.11512925464970229); }  // ln(10) / 20
+double dbToGain(double db)
+{
+    return expOf(db * 0.11512925464970229);
+} // ln(10) / 20
 
 struct Bed
 {
@@ -428,7 +434,7 @@ double crestOf(const Parts& p, double k)
         if (a > peak)
             peak = a;
     }
-    return peak / squareRoot(sum / (double) p.steady.size());
+    return peak / squareRoot(sum / (double)p.steady.size());
 }
 
 std::vector<int16_t> render(const Parts& p, double k, double rms, int64_t total)
@@ -439,13 +445,13 @@ std::vector<int16_t> render(const Parts& p, double k, double rms, int64_t total)
         double v = p.steady[i] + k * p.clicks[i];
         sum += v * v;
     }
-    double scale = rms / squareRoot(sum / (double) p.steady.size());
-    std::vector<int16_t> pcm((size_t) total);
+    double scale = rms / squareRoot(sum / (double)p.steady.size());
+    std::vector<int16_t> pcm((size_t)total);
     for (int64_t i = 0; i < total; ++i)
     {
-        size_t j = (size_t) (i % (int64_t) p.steady.size());  // the last sample repeats the first
+        size_t j = (size_t)(i % (int64_t)p.steady.size()); // the last sample repeats the first
         double q = floorOf((p.steady[j] + k * p.clicks[j]) * scale * 32768.0 + 0.5);
-        pcm[(size_t) i] = (int16_t) (q > 32767.0 ? 32767.0 : q < -32768.0 ? -32768.0 : q);
+        pcm[(size_t)i] = (int16_t)(q > 32767.0 ? 32767.0 : q < -32768.0 ? -32768.0 : q);
     }
     return pcm;
 }
@@ -455,7 +461,7 @@ double zeroCrossingRate(const std::vector<int16_t>& pcm)
     int64_t count = 0;
     for (size_t i = 1; i < pcm.size(); ++i)
         count += (pcm[i - 1] < 0) != (pcm[i] < 0) ? 1 : 0;
-    return (double) count * sampleRate / (double) pcm.size();
+    return (double)count * sampleRate / (double)pcm.size();
 }
 
 Bed fit(const Recipe& recipe, const Target& t)
@@ -487,9 +493,9 @@ bool writeRaw(const std::string& path, const std::vector<int16_t>& pcm)
     std::vector<unsigned char> bytes(pcm.size() * 2);
     for (size_t i = 0; i < pcm.size(); ++i)
     {
-        auto u = (uint16_t) pcm[i];
-        bytes[2 * i] = (unsigned char) (u & 0xFF);
-        bytes[2 * i + 1] = (unsigned char) (u >> 8);
+        auto u = (uint16_t)pcm[i];
+        bytes[2 * i] = (unsigned char)(u & 0xFF);
+        bytes[2 * i + 1] = (unsigned char)(u >> 8);
     }
     FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr)
@@ -504,11 +510,11 @@ void report(const Target& t, const Bed& bed)
     int peak = 0;
     for (int16_t v : bed.pcm)
     {
-        sum += (double) v * v;
+        sum += (double)v * v;
         int a = v < 0 ? -v : v;
         peak = a > peak ? a : peak;
     }
-    double r = squareRoot(sum / (double) bed.pcm.size()) / 32768.0;
+    double r = squareRoot(sum / (double)bed.pcm.size()) / 32768.0;
     // 20 log10 by bisection on the series exp, to stay free of the C library.
     double dbLo = -120.0, dbHi = 0.0;
     for (int i = 0; i < 60; ++i)
@@ -516,9 +522,10 @@ void report(const Target& t, const Bed& bed)
         double mid = 0.5 * (dbLo + dbHi);
         (dbToGain(mid) < r ? dbLo : dbHi) = mid;
     }
-    std::printf("%-8s %7lld samples  rms %.2f dBFS  peak %.4f  zero crossings %.0f/s  (tone %.0f Hz, clicks %.3f)\n",
-                t.name, (long long) bed.pcm.size(), dbLo, peak / 32768.0, zeroCrossingRate(bed.pcm), bed.toneHz,
-                bed.clickGain);
+    std::printf(
+        "%-8s %7lld samples  rms %.2f dBFS  peak %.4f  zero crossings %.0f/s  (tone %.0f Hz, clicks %.3f)\n",
+        t.name, (long long)bed.pcm.size(), dbLo, peak / 32768.0, zeroCrossingRate(bed.pcm), bed.toneHz,
+        bed.clickGain);
 }
 
 } // namespace
@@ -532,9 +539,9 @@ int main(int argc, char** argv)
     }
     const std::string dir = argv[1];
 
-    const Target standard { "standard", 792065, -24.9, 0.712, 1700.0 };
-    const Target radio { "radio", 793800, -20.1, 0.893, 6300.0 };
-    const Target lamp { "lamp", 793800, -18.2, 0.708, 4200.0 };
+    const Target standard{"standard", 792065, -24.9, 0.712, 1700.0};
+    const Target radio{"radio", 793800, -20.1, 0.893, 6300.0};
+    const Target lamp{"lamp", 793800, -18.2, 0.708, 4200.0};
 
     struct Job
     {
@@ -545,7 +552,7 @@ int main(int argc, char** argv)
     const RadioRecipe radioRecipe(radio.samples - 1);
     const LampRecipe lampRecipe(lamp.samples - 1);
 
-    for (const Job& job : { Job { standard, standardRecipe }, Job { radio, radioRecipe }, Job { lamp, lampRecipe } })
+    for (const Job& job : {Job{standard, standardRecipe}, Job{radio, radioRecipe}, Job{lamp, lampRecipe}})
     {
         Bed bed = fit(job.recipe, job.target);
         report(job.target, bed);

@@ -5,11 +5,12 @@
 namespace korvalen::testhost
 {
 
-bool readAudioFile (const juce::File& file, juce::AudioBuffer<float>& buffer, double& sampleRate, juce::String& error)
+bool readAudioFile(const juce::File& file, juce::AudioBuffer<float>& buffer, double& sampleRate,
+                   juce::String& error)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
 
     if (reader == nullptr)
     {
@@ -23,14 +24,14 @@ bool readAudioFile (const juce::File& file, juce::AudioBuffer<float>& buffer, do
         return false;
     }
 
-    buffer.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
+    buffer.setSize((int)reader->numChannels, (int)reader->lengthInSamples);
+    reader->read(&buffer, 0, (int)reader->lengthInSamples, 0, true, true);
     sampleRate = reader->sampleRate;
     return true;
 }
 
-bool writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate,
-                   juce::String& error, int bitsPerSample)
+bool writeWavFile(const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate,
+                  juce::String& error, int bitsPerSample)
 {
     file.deleteFile();
     auto stream = file.createOutputStream();
@@ -42,8 +43,8 @@ bool writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& buffe
     }
 
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), bitsPerSample, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(
+        stream.get(), sampleRate, (unsigned int)buffer.getNumChannels(), bitsPerSample, {}, 0));
 
     if (writer == nullptr)
     {
@@ -53,7 +54,7 @@ bool writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& buffe
 
     stream.release(); // the writer owns the stream now
 
-    if (! writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()))
+    if (!writer->writeFromAudioSampleBuffer(buffer, 0, buffer.getNumSamples()))
     {
         error = "writing " + file.getFullPathName() + " failed";
         return false;
@@ -62,23 +63,23 @@ bool writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& buffe
     return true;
 }
 
-juce::AudioBuffer<float> resample (const juce::AudioBuffer<float>& input, double fromRate, double toRate)
+juce::AudioBuffer<float> resample(const juce::AudioBuffer<float>& input, double fromRate, double toRate)
 {
-    if (fromRate <= 0.0 || toRate <= 0.0 || std::abs (fromRate - toRate) < 1.0e-6)
+    if (fromRate <= 0.0 || toRate <= 0.0 || std::abs(fromRate - toRate) < 1.0e-6)
         return input;
 
     const double ratio = fromRate / toRate;
-    const int outputLength = (int) std::floor (input.getNumSamples() / ratio);
-    juce::AudioBuffer<float> output (input.getNumChannels(), outputLength);
+    const int outputLength = (int)std::floor(input.getNumSamples() / ratio);
+    juce::AudioBuffer<float> output(input.getNumChannels(), outputLength);
 
     for (int ch = 0; ch < input.getNumChannels(); ++ch)
     {
         juce::LagrangeInterpolator interpolator;
-        interpolator.process (ratio, input.getReadPointer (ch), output.getWritePointer (ch), outputLength,
-                              input.getNumSamples(), 0);
+        interpolator.process(ratio, input.getReadPointer(ch), output.getWritePointer(ch), outputLength,
+                             input.getNumSamples(), 0);
     }
 
     return output;
 }
 
-}
+} // namespace korvalen::testhost

@@ -32,7 +32,7 @@ struct Options
     double tailSeconds = -1.0;
 };
 
-bool parse (const juce::StringArray& args, Options& options, juce::String& error)
+bool parse(const juce::StringArray& args, Options& options, juce::String& error)
 {
     for (int i = 0; i < args.size(); ++i)
     {
@@ -47,18 +47,26 @@ bool parse (const juce::StringArray& args, Options& options, juce::String& error
             return args[++i];
         };
 
-        if (arg == "--in") options.inFile = next();
-        else if (arg == "--out") options.outFile = next();
-        else if (arg == "--demo") options.demo = true;
-        else if (arg == "--rate") options.rate = next().getDoubleValue();
-        else if (arg == "--block") options.block = next().getIntValue();
-        else if (arg == "--bpm") options.bpm = next().getDoubleValue();
-        else if (arg == "--tail") options.tailSeconds = next().getDoubleValue();
-        else if (arg == "--set") options.settings.add (next());
-        else if (arg.startsWith ("--"))
+        if (arg == "--in")
+            options.inFile = next();
+        else if (arg == "--out")
+            options.outFile = next();
+        else if (arg == "--demo")
+            options.demo = true;
+        else if (arg == "--rate")
+            options.rate = next().getDoubleValue();
+        else if (arg == "--block")
+            options.block = next().getIntValue();
+        else if (arg == "--bpm")
+            options.bpm = next().getDoubleValue();
+        else if (arg == "--tail")
+            options.tailSeconds = next().getDoubleValue();
+        else if (arg == "--set")
+            options.settings.add(next());
+        else if (arg.startsWith("--"))
             error = "unknown option " + arg;
         else
-            options.positional.add (arg);
+            options.positional.add(arg);
 
         if (error.isNotEmpty())
             return false;
@@ -75,22 +83,22 @@ bool parse (const juce::StringArray& args, Options& options, juce::String& error
 }
 
 // The bundle is the first positional argument when more are given than the command needs.
-juce::String takeBundle (Options& options, int argumentsAfterBundle)
+juce::String takeBundle(Options& options, int argumentsAfterBundle)
 {
     if (options.positional.size() > argumentsAfterBundle)
     {
         auto bundle = options.positional[0];
-        options.positional.remove (0);
+        options.positional.remove(0);
         return bundle;
     }
 
     return defaultBundlePath();
 }
 
-std::unique_ptr<HostedPlugin> loadOrReport (const juce::String& bundle, double rate, int block)
+std::unique_ptr<HostedPlugin> loadOrReport(const juce::String& bundle, double rate, int block)
 {
     juce::String error;
-    auto plugin = HostedPlugin::load (bundle, error, rate, block);
+    auto plugin = HostedPlugin::load(bundle, error, rate, block);
 
     if (plugin == nullptr)
         std::cerr << "korvalen-host: " << error << "\n";
@@ -98,13 +106,13 @@ std::unique_ptr<HostedPlugin> loadOrReport (const juce::String& bundle, double r
     return plugin;
 }
 
-bool applySettings (HostedPlugin& plugin, const juce::StringArray& settings)
+bool applySettings(HostedPlugin& plugin, const juce::StringArray& settings)
 {
     for (const auto& setting : settings)
     {
         juce::String error;
 
-        if (! plugin.applySetting (setting, error))
+        if (!plugin.applySetting(setting, error))
         {
             std::cerr << "korvalen-host: " << error << "\n";
             return false;
@@ -114,7 +122,7 @@ bool applySettings (HostedPlugin& plugin, const juce::StringArray& settings)
     return true;
 }
 
-void printParameters (HostedPlugin& plugin, bool withDefaults)
+void printParameters(HostedPlugin& plugin, bool withDefaults)
 {
     const auto parameters = plugin.parameters();
     std::cout << "# " << plugin.getName() << ": " << parameters.size() << " parameters\n";
@@ -123,27 +131,28 @@ void printParameters (HostedPlugin& plugin, bool withDefaults)
     for (int i = 0; i < parameters.size(); ++i)
     {
         auto* p = parameters[i];
-        std::cout << i << '\t' << HostedPlugin::hostedIdOf (*p) << '\t' << p->getName (1024) << '\t';
+        std::cout << i << '\t' << HostedPlugin::hostedIdOf(*p) << '\t' << p->getName(1024) << '\t';
 
         if (withDefaults)
-            std::cout << juce::String (p->getDefaultValue(), 6) << '\t' << p->getText (p->getDefaultValue(), 1024) << '\t';
+            std::cout << juce::String(p->getDefaultValue(), 6) << '\t'
+                      << p->getText(p->getDefaultValue(), 1024) << '\t';
 
-        std::cout << juce::String (p->getValue(), 6) << '\t' << p->getText (p->getValue(), 1024) << '\n';
+        std::cout << juce::String(p->getValue(), 6) << '\t' << p->getText(p->getValue(), 1024) << '\n';
     }
 }
 
-int list (Options& options)
+int list(Options& options)
 {
-    auto plugin = loadOrReport (takeBundle (options, 0), 48000.0, 512);
+    auto plugin = loadOrReport(takeBundle(options, 0), 48000.0, 512);
 
     if (plugin == nullptr)
         return 1;
 
-    printParameters (*plugin, true);
+    printParameters(*plugin, true);
     return 0;
 }
 
-int render (Options& options)
+int render(Options& options)
 {
     if (options.outFile.isEmpty() || options.demo == options.inFile.isNotEmpty())
     {
@@ -156,44 +165,46 @@ int render (Options& options)
 
     if (options.demo)
     {
-        input = makeDemoPhrase (rate, options.bpm);
+        input = makeDemoPhrase(rate, options.bpm);
     }
     else
     {
         juce::String error;
         double fileRate = 0.0;
 
-        if (! readAudioFile (juce::File::getCurrentWorkingDirectory().getChildFile (options.inFile), input, fileRate, error))
+        if (!readAudioFile(juce::File::getCurrentWorkingDirectory().getChildFile(options.inFile), input,
+                           fileRate, error))
         {
             std::cerr << "korvalen-host: " << error << "\n";
             return 1;
         }
 
         if (options.rate > 0.0)
-            input = resample (input, fileRate, rate);
+            input = resample(input, fileRate, rate);
         else
             rate = fileRate;
     }
 
-    auto plugin = loadOrReport (takeBundle (options, 0), rate, options.block);
+    auto plugin = loadOrReport(takeBundle(options, 0), rate, options.block);
 
-    if (plugin == nullptr || ! applySettings (*plugin, options.settings))
+    if (plugin == nullptr || !applySettings(*plugin, options.settings))
         return 1;
 
     Transport transport;
     transport.bpm = options.bpm;
-    plugin->playHead().setTransport (transport);
-    plugin->prepare (rate, options.block);
+    plugin->playHead().setTransport(transport);
+    plugin->prepare(rate, options.block);
 
-    const double tail = options.tailSeconds >= 0.0 ? options.tailSeconds
-                                                   : juce::jmax (0.0, plugin->instance().getTailLengthSeconds());
-    const auto output = plugin->render (input, (int) std::ceil (juce::jmin (tail, 60.0) * rate));
+    const double tail = options.tailSeconds >= 0.0
+                            ? options.tailSeconds
+                            : juce::jmax(0.0, plugin->instance().getTailLengthSeconds());
+    const auto output = plugin->render(input, (int)std::ceil(juce::jmin(tail, 60.0) * rate));
     plugin->release();
 
     juce::String error;
-    const auto outFile = juce::File::getCurrentWorkingDirectory().getChildFile (options.outFile);
+    const auto outFile = juce::File::getCurrentWorkingDirectory().getChildFile(options.outFile);
 
-    if (! writeWavFile (outFile, output, rate, error))
+    if (!writeWavFile(outFile, output, rate, error))
     {
         std::cerr << "korvalen-host: " << error << "\n";
         return 1;
@@ -201,14 +212,15 @@ int render (Options& options)
 
     std::cout << "wrote " << outFile.getFullPathName() << ": " << output.getNumSamples() << " samples, "
               << output.getNumChannels() << " channels at " << rate << " Hz, peak "
-              << juce::Decibels::toString (juce::Decibels::gainToDecibels (output.getMagnitude (0, output.getNumSamples())))
+              << juce::Decibels::toString(
+                     juce::Decibels::gainToDecibels(output.getMagnitude(0, output.getNumSamples())))
               << "\n";
     return 0;
 }
 
-int stateSave (Options& options)
+int stateSave(Options& options)
 {
-    const auto bundle = takeBundle (options, 1);
+    const auto bundle = takeBundle(options, 1);
 
     if (options.positional.size() != 1)
     {
@@ -216,15 +228,15 @@ int stateSave (Options& options)
         return 2;
     }
 
-    auto plugin = loadOrReport (bundle, 48000.0, 512);
+    auto plugin = loadOrReport(bundle, 48000.0, 512);
 
-    if (plugin == nullptr || ! applySettings (*plugin, options.settings))
+    if (plugin == nullptr || !applySettings(*plugin, options.settings))
         return 1;
 
     const auto state = plugin->getState();
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.positional[0]);
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile(options.positional[0]);
 
-    if (! file.replaceWithData (state.getData(), state.getSize()))
+    if (!file.replaceWithData(state.getData(), state.getSize()))
     {
         std::cerr << "korvalen-host: cannot write " << file.getFullPathName() << "\n";
         return 1;
@@ -234,9 +246,9 @@ int stateSave (Options& options)
     return 0;
 }
 
-int stateLoad (Options& options)
+int stateLoad(Options& options)
 {
-    const auto bundle = takeBundle (options, 1);
+    const auto bundle = takeBundle(options, 1);
 
     if (options.positional.size() != 1)
     {
@@ -244,33 +256,33 @@ int stateLoad (Options& options)
         return 2;
     }
 
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.positional[0]);
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile(options.positional[0]);
     juce::MemoryBlock state;
 
-    if (! file.loadFileAsData (state))
+    if (!file.loadFileAsData(state))
     {
         std::cerr << "korvalen-host: cannot read " << file.getFullPathName() << "\n";
         return 1;
     }
 
-    auto plugin = loadOrReport (bundle, 48000.0, 512);
+    auto plugin = loadOrReport(bundle, 48000.0, 512);
 
     if (plugin == nullptr)
         return 1;
 
-    plugin->setState (state.getData(), state.getSize());
-    printParameters (*plugin, false);
+    plugin->setState(state.getData(), state.getSize());
+    printParameters(*plugin, false);
     return 0;
 }
-}
+} // namespace
 
-int main (int argc, char** argv)
+int main(int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
+        args.add(juce::String::fromUTF8(argv[i]));
 
     if (args.isEmpty() || args[0] == "--help" || args[0] == "-h")
     {
@@ -279,21 +291,25 @@ int main (int argc, char** argv)
     }
 
     const auto command = args[0];
-    args.remove (0);
+    args.remove(0);
 
     Options options;
     juce::String error;
 
-    if (! parse (args, options, error))
+    if (!parse(args, options, error))
     {
         std::cerr << "korvalen-host: " << error << "\n" << usage;
         return 2;
     }
 
-    if (command == "list") return list (options);
-    if (command == "render") return render (options);
-    if (command == "state-save") return stateSave (options);
-    if (command == "state-load") return stateLoad (options);
+    if (command == "list")
+        return list(options);
+    if (command == "render")
+        return render(options);
+    if (command == "state-save")
+        return stateSave(options);
+    if (command == "state-load")
+        return stateLoad(options);
 
     std::cerr << "korvalen-host: unknown command " << command << "\n" << usage;
     return 2;
