@@ -48,7 +48,7 @@ float VekAudioProcessor::assetRateMemcardChannel(ChannelState& cs, float y) noex
     const float amount = ctl[sAdpcm];
     const auto code = [&](float v) noexcept
     {
-        if (amount <= 0.001f)
+        if (!stageIsOn(amount))
             return v;
         return v + (cs.adpcmProcess(v * memcardGain) / memcardGain - v) * amount;
     };

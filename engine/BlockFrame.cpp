@@ -54,6 +54,7 @@ void VekAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
 
     auxBlockSetup();
     lowpassNoiseBlockSetup();
+    pitchBlockSetup();
     readHostTempo();
     echoBlockSetup();
     assetRateBlockSetup();

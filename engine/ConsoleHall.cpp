@@ -32,7 +32,7 @@ inline float allpass(std::vector<float>& line, int& index, int length, float inp
 void VekAudioProcessor::hallSample(float& left, float& right) noexcept
 {
     const float hall = ctl[sHall];
-    if (hall <= 0.001f && std::abs(hallOutL) <= hallSilence && std::abs(hallOutR) <= hallSilence)
+    if (!stageIsOn(hall) && std::abs(hallOutL) <= hallSilence && std::abs(hallOutR) <= hallSilence)
         return;
 
     const bool stereo = numActiveChannels > 1;

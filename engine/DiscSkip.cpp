@@ -3,7 +3,7 @@
 void VekAudioProcessor::discSkipSampleStep() noexcept
 {
     const float skip = ctl[sSkip];
-    if (skip <= 0.001f)
+    if (!stageIsOn(skip))
     {
         skipRepeats = 0;
         skipActive = false;

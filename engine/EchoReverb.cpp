@@ -12,10 +12,6 @@ constexpr float minimumEchoDelay = 32.0f;
 // Keeps the interpolated read clear of the write position.
 constexpr size_t echoReadMargin = 8;
 
-inline bool isAudible(float control) noexcept
-{
-    return control > 0.001f;
-}
 } // namespace
 
 void VekAudioProcessor::echoBlockSetup() noexcept
@@ -70,7 +66,7 @@ float VekAudioProcessor::echoChannel(ChannelState& cs, int ch, float y) noexcept
     cs.echoWriteIndex = (cs.echoWriteIndex + 1) & mask;
 
     const float echo = ctl[sEcho];
-    if (isAudible(echo))
+    if (stageIsOn(echo))
         y += echo * cs.echoTapState * echoOutputGain;
     return y;
 }
@@ -78,7 +74,7 @@ float VekAudioProcessor::echoChannel(ChannelState& cs, int ch, float y) noexcept
 float VekAudioProcessor::combReverbChannel(ChannelState& cs, float y) noexcept
 {
     const float verb = ctl[sVerb];
-    if (!isAudible(verb))
+    if (!stageIsOn(verb))
         return y;
 
     const float combFeedback = 0.66f + 0.13f * verb;

@@ -57,7 +57,7 @@ float VekAudioProcessor::lowCutDriveChannel(ChannelState& cs, int ch, float t) n
 float VekAudioProcessor::crushChannel(ChannelState& cs, float y) noexcept
 {
     const float c = crushAmount;
-    if (c <= 0.001f)
+    if (!stageIsOn(c))
         return y;
 
     if (++cs.crushCounter >= 1 + (int)(28.0f * c * c))

@@ -8,7 +8,6 @@ constexpr float sectionDamping[5]{1.9607843f, 1.7857143f, 1.4084507f, 0.9090909f
 constexpr double twoPi = juce::MathConstants<double>::twoPi;
 constexpr double sweepRadiansPerSecond = 0.3455752; // 0.055 Hz
 constexpr double recordingRate = 44100.0;
-constexpr float noiseThreshold = 0.001f;
 constexpr int spuShiftPeriod = 6;
 } // namespace
 
@@ -16,16 +15,18 @@ void VekAudioProcessor::lowpassNoiseBlockSetup() noexcept
 {
     spuNoiseOn = mapping::isOn(raw(param::nspu));
     noiseRecording = noisebeds::get(noiseBed);
+    sweepStep = sweepRadiansPerSecond / sampleRate;
+    noiseBedStep = recordingRate / sampleRate;
 }
 
 void VekAudioProcessor::lowpassNoiseSampleStep(int sampleIndex) noexcept
 {
-    filterSweepPhase += sweepRadiansPerSecond / sampleRate;
+    filterSweepPhase += sweepStep;
     if (filterSweepPhase > twoPi)
         filterSweepPhase -= twoPi;
 
     noiseSample = 0.0f;
-    if (ctl[sNoise] > noiseThreshold)
+    if (stageIsOn(ctl[sNoise]))
     {
         if (spuNoiseOn)
         {
@@ -44,7 +45,7 @@ void VekAudioProcessor::lowpassNoiseSampleStep(int sampleIndex) noexcept
             // The loop covers the first N - 1 samples; the last one only
             // partners the interpolation.
             const double loopLength = (double)(noiseRecording.numSamples - 1);
-            noiseBedPosition += recordingRate / sampleRate;
+            noiseBedPosition += noiseBedStep;
             if (noiseBedPosition >= loopLength)
                 noiseBedPosition = std::fmod(noiseBedPosition, loopLength);
             const int i = (int)noiseBedPosition;
@@ -98,7 +99,7 @@ float VekAudioProcessor::lowpassChannel(ChannelState& cs, int ch, float y) noexc
 float VekAudioProcessor::noiseAddChannel(ChannelState&, int ch, float y) noexcept
 {
     const float noise = ctl[sNoise];
-    if (noise <= noiseThreshold)
+    if (!stageIsOn(noise))
         return y;
     return y + envelopeNorm[ch] * noiseSample * noise * noise * 0.65f * noiseFactor;
 }

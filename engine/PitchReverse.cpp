@@ -40,10 +40,15 @@ float windowPair(const std::vector<float>& line, int writeIndex, double w, float
 }
 } // namespace
 
+void VekAudioProcessor::pitchBlockSetup() noexcept
+{
+    pitchGlideStep = glideRate / (float)sampleRate;
+}
+
 void VekAudioProcessor::pitchSampleStep() noexcept
 {
     const int semitones = mapping::pitchSemitones(ctl[sPitch]);
-    pitchRatio += (semitoneRatio[semitones + 3] - pitchRatio) * glideRate / (float)sampleRate;
+    pitchRatio += (semitoneRatio[semitones + 3] - pitchRatio) * pitchGlideStep;
 }
 
 float VekAudioProcessor::pitchReverseChannel(ChannelState& cs, float y) noexcept
@@ -61,7 +66,7 @@ float VekAudioProcessor::pitchReverseChannel(ChannelState& cs, float y) noexcept
     }
 
     const float reverse = ctl[sReverse];
-    if (reverse > 0.001f)
+    if (stageIsOn(reverse))
     {
         const double w2 = reverseWindowSeconds * sampleRate;
         cs.reversePhase = wrapPhase(cs.reversePhase + (float)((double)(pitchRatio + 1.0f) / w2));

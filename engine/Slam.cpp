@@ -12,7 +12,7 @@ constexpr float slamGainUp = 0.0009f;
 void VekAudioProcessor::slamSample(float& left, float& right) noexcept
 {
     const float slam = ctl[sSlam];
-    if (slam <= 0.001f)
+    if (!stageIsOn(slam))
         return;
 
     const bool stereo = numActiveChannels > 1;

@@ -7,11 +7,13 @@ void VekAudioProcessor::tapeSampleStep() noexcept
     const float wear = ctl[sWear];
 
     // The rate only changes while its smoother ramps or the character changes.
-    if (rate != modRateRate || rateFactor != modRateFactor)
+    if (rate != modRateRate || rateFactor != modRateFactor || sampleRate != modRateSampleRate)
     {
         modRateRate = rate;
         modRateFactor = rateFactor;
+        modRateSampleRate = sampleRate;
         modRate = 0.05f * std::pow(240.0f, rate) * rateFactor;
+        flutterCoeff = std::min((float)(modRate * 14.0 / sampleRate), 0.35f);
     }
 
     tapeDrift += ((2.0f * tapeRandom.nextFloat() - 1.0f) - tapeDrift) * 0.0006f;
@@ -61,7 +63,7 @@ float VekAudioProcessor::tapeChannel(ChannelState& cs, int ch, float xs) noexcep
             cs.flutterCountdown = std::max(32, (int)(sampleRate / targetRate));
             cs.flutterTarget = 2.0f * tapeRandom.nextFloat() - 1.0f;
         }
-        const float c = std::min((float)(modRate * 14.0 / sampleRate), 0.35f);
+        const float c = flutterCoeff;
         cs.flutterSmooth[0] += (cs.flutterTarget - cs.flutterSmooth[0]) * c;
         cs.flutterSmooth[1] += (cs.flutterSmooth[0] - cs.flutterSmooth[1]) * c;
         v = cs.flutterSmooth[1];

@@ -13,7 +13,7 @@ constexpr float tvDuckDepth = 0.4f;
 void VekAudioProcessor::tvSetSample(float& left, float& right) noexcept
 {
     const float tv = ctl[sTvset];
-    if (tv <= 0.001f)
+    if (!stageIsOn(tv))
         return;
 
     const int numCh = numActiveChannels > 1 ? 2 : 1;

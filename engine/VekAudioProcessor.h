@@ -169,6 +169,8 @@ public:
     bool skipActive = false;
     float skipFade = 0.0f;
     float modRateRate = -1.0f, modRateFactor = -1.0f; // inputs of the cached modRate
+    double modRateSampleRate = 0.0;
+    float flutterCoeff = 0.0f; // the flutter smoothers' coefficient, follows modRate
 
     // Low cut, drive and crush.
     float envAttack = 0.0f;
@@ -193,6 +195,7 @@ public:
 
     // Pitch shift and reverse.
     float pitchRatio = 1.0f;
+    float pitchGlideStep = 0.0f;
 
     // Ten-pole low-pass and noise.
     double filterSweepPhase = 0.0;
@@ -210,6 +213,8 @@ public:
     float filterGain = 1.0f;
     bool svfRefreshDue = false;       // this sample's index is a multiple of 8
     float filterCutoffSwept = 170.0f; // the swept cutoff before the envelope term
+    double sweepStep = 0.0;           // sweep phase and recording position per sample
+    double noiseBedStep = 0.0;
 
     // Echo and comb reverb.
     double echoDelay = 0.0; // a float glide stalls samples short of long targets
@@ -274,6 +279,10 @@ public:
         float operator[](int i) const noexcept { return value[i]; }
     };
     SampleControls ctl;
+    // A stage whose smoothed control is at this level or below rests for the
+    // sample; its state waits and resumes.
+    static constexpr float stageRestLevel = 0.001f;
+    static bool stageIsOn(float smoothed) noexcept { return smoothed > stageRestLevel; }
     // The smoothers still ramping in this block; the others hold their value.
     int rampingSmoothers[numSmoothers]{};
     int numRampingSmoothers = 0;
@@ -318,6 +327,7 @@ private:
     void assetRateBlockSetup() noexcept;                                  // AssetRateMemcard.cpp
     void memcardSampleStep() noexcept;                                    // AssetRateMemcard.cpp
     float assetRateMemcardChannel(ChannelState& cs, float y) noexcept;    // AssetRateMemcard.cpp
+    void pitchBlockSetup() noexcept;                                      // PitchReverse.cpp
     void pitchSampleStep() noexcept;                                      // PitchReverse.cpp
     float pitchReverseChannel(ChannelState& cs, float y) noexcept;        // PitchReverse.cpp
     void lowpassNoiseBlockSetup() noexcept;                               // LowpassNoise.cpp
