@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "support/AllocationCounter.h"
 #include "support/ProcessorHarness.h"
+#include "support/RealtimeProbe.h"
 
 namespace
 {
@@ -27,28 +27,37 @@ void setEveryStageOn(ProcessorHarness& h)
     }
 }
 
-size_t allocationsWhileProcessing(ProcessorHarness& h, int blocks, int blockSize)
+korvalen::realtime::ProbeCounts whileProcessing(ProcessorHarness& h, int blocks, int blockSize)
 {
     const auto input = signals::noise(blockSize, 0.5f, 13);
     juce::AudioBuffer<float> b(2, blockSize);
     juce::MidiBuffer midi;
-    ScopedAllocationCounter counter;
+    korvalen::realtime::ScopedProbe probe;
     for (int k = 0; k < blocks; ++k)
     {
         for (int ch = 0; ch < 2; ++ch)
             juce::FloatVectorOperations::copy(b.getWritePointer(ch), input.getReadPointer(ch), blockSize);
         h.proc.processBlock(b, midi);
     }
-    return counter.count();
+    return probe.counts();
 }
 
-TEST(RealtimeSafety, TheCounterSeesBothKindsOfAllocation)
+TEST(RealtimeSafety, TheProbeSeesAllocationsAndLocks)
 {
-    ScopedAllocationCounter counter;
+    // A sanitizer owns the allocator then, and nothing can be counted.
+    if (!korvalen::realtime::probeIsActive())
+        GTEST_SKIP();
+    korvalen::realtime::ScopedProbe probe;
     auto* viaNew = new std::vector<float>(16);
     juce::HeapBlock<float> viaMalloc(64);
-    EXPECT_GE(counter.count(), 2u);
+    EXPECT_GE(probe.counts().allocations, 2u);
     delete viaNew;
+
+    juce::CriticalSection lock;
+    {
+        const juce::ScopedLock held(lock);
+    }
+    EXPECT_GE(probe.counts().locks, 1u);
 }
 
 TEST(RealtimeSafety, SteadyProcessingAllocatesNothing)
@@ -62,12 +71,16 @@ TEST(RealtimeSafety, SteadyProcessingAllocatesNothing)
         if (everyStage)
             setEveryStageOn(h);
         h.prepare();
-        allocationsWhileProcessing(h, 4, 512); // the first block copies the bank
-        EXPECT_EQ(allocationsWhileProcessing(h, 200, 512), 0u) << everyStage;
+        whileProcessing(h, 4, 512); // the first block copies the bank
+        const auto steady = whileProcessing(h, 200, 512);
+        EXPECT_EQ(steady.allocations, 0u) << everyStage;
+        EXPECT_EQ(steady.locks + steady.tryLocks, 0u) << everyStage;
 
         // While listening (the dry copy and the capture are preallocated).
         h.proc.startListening();
-        EXPECT_EQ(allocationsWhileProcessing(h, 200, 512), 0u) << everyStage;
+        const auto listening = whileProcessing(h, 200, 512);
+        EXPECT_EQ(listening.allocations, 0u) << everyStage;
+        EXPECT_EQ(listening.locks + listening.tryLocks, 0u) << everyStage;
     }
 }
 
@@ -75,17 +88,17 @@ TEST(RealtimeSafety, OnlyABankChangeOrALongerBlockMayAllocate)
 {
     ProcessorHarness h(48000.0, 256);
     h.prepare();
-    allocationsWhileProcessing(h, 2, 256);
+    whileProcessing(h, 2, 256);
 
     PresetSnapshot s;
     s.presets.add(PresetRecord{});
     h.proc.presetBank.setContent(s);
-    allocationsWhileProcessing(h, 1, 256);
-    EXPECT_EQ(allocationsWhileProcessing(h, 20, 256), 0u);
+    whileProcessing(h, 1, 256);
+    EXPECT_EQ(whileProcessing(h, 20, 256).allocations, 0u);
 
     // A block longer than announced grows the dry copy once, while listening.
     h.proc.startListening();
-    allocationsWhileProcessing(h, 1, 1024);
-    EXPECT_EQ(allocationsWhileProcessing(h, 20, 1024), 0u);
+    whileProcessing(h, 1, 1024);
+    EXPECT_EQ(whileProcessing(h, 20, 1024).allocations, 0u);
 }
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "HostedPlugin.h"
-#include "RealtimeProbe.h"
+#include "support/RealtimeProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,10 @@
 namespace korvalen::validation
 {
 
+using realtime::attributeToLibrary;
+using realtime::ProbeCounts;
+using realtime::probeIsActive;
+using realtime::ScopedProbe;
 using testhost::HostedPlugin;
 
 juce::String bundlePath();

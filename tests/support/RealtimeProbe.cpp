@@ -1,4 +1,4 @@
-#include "RealtimeProbe.h"
+#include "support/RealtimeProbe.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,7 +19,7 @@
 #define KORVALEN_PROBE_ACTIVE 1
 #endif
 
-namespace korvalen::validation
+namespace korvalen::realtime
 {
 namespace
 {
@@ -256,7 +256,7 @@ MutexFunction nextLock = nextFunction("pthread_mutex_lock");
 MutexFunction nextTryLock = nextFunction("pthread_mutex_trylock");
 } // namespace
 #endif
-} // namespace korvalen::validation
+} // namespace korvalen::realtime
 
 #if KORVALEN_PROBE_ACTIVE
 // These definitions in the executable interpose the plug-in library's calls as well as our own;
@@ -271,37 +271,37 @@ extern "C"
 
     void* malloc(std::size_t size)
     {
-        korvalen::validation::noteAllocation(size);
+        korvalen::realtime::noteAllocation(size);
         return __libc_malloc(size);
     }
 
     void* calloc(std::size_t count, std::size_t size)
     {
-        korvalen::validation::noteAllocation(count * size);
+        korvalen::realtime::noteAllocation(count * size);
         return __libc_calloc(count, size);
     }
 
     void* realloc(void* p, std::size_t size)
     {
-        korvalen::validation::noteAllocation(size);
+        korvalen::realtime::noteAllocation(size);
         return __libc_realloc(p, size);
     }
 
     void* memalign(std::size_t alignment, std::size_t size)
     {
-        korvalen::validation::noteAllocation(size);
+        korvalen::realtime::noteAllocation(size);
         return __libc_memalign(alignment, size);
     }
 
     void* aligned_alloc(std::size_t alignment, std::size_t size)
     {
-        korvalen::validation::noteAllocation(size);
+        korvalen::realtime::noteAllocation(size);
         return __libc_memalign(alignment, size);
     }
 
     int posix_memalign(void** result, std::size_t alignment, std::size_t size)
     {
-        korvalen::validation::noteAllocation(size);
+        korvalen::realtime::noteAllocation(size);
 
         if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0)
             return 22; // EINVAL
@@ -317,19 +317,19 @@ extern "C"
 
     void* valloc(std::size_t size)
     {
-        korvalen::validation::noteAllocation(size);
+        korvalen::realtime::noteAllocation(size);
         return __libc_memalign(4096, size);
     }
 
     void free(void* p)
     {
-        korvalen::validation::noteFree(p);
+        korvalen::realtime::noteFree(p);
         __libc_free(p);
     }
 
     int pthread_mutex_lock(pthread_mutex_t* mutex)
     {
-        using namespace korvalen::validation;
+        using namespace korvalen::realtime;
 
         if (nextLock == nullptr)
             nextLock = nextFunction("pthread_mutex_lock");
@@ -345,7 +345,7 @@ extern "C"
 
     int pthread_mutex_trylock(pthread_mutex_t* mutex)
     {
-        using namespace korvalen::validation;
+        using namespace korvalen::realtime;
 
         if (nextTryLock == nullptr)
             nextTryLock = nextFunction("pthread_mutex_trylock");

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace korvalen::validation
+namespace korvalen::realtime
 {
 
 // Calls into the allocator and the mutex functions, counted on one thread while it is flagged.
@@ -56,4 +56,4 @@ public:
     static std::string describeRecordedCallers();
 };
 
-} // namespace korvalen::validation
+} // namespace korvalen::realtime
