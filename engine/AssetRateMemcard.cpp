@@ -8,13 +8,6 @@ constexpr float adpcmK1[5]{0.0f, 0.0f, -52.0f / 64.0f, -55.0f / 64.0f, -60.0f / 
 constexpr int adpcmBlockLength = 28;
 constexpr float adpcmMinStep = 0.00006103515625f; // 2^-14
 
-float biquadTdf2(float in, float b0, float b1, float b2, float a1, float a2, float& z1, float& z2) noexcept
-{
-    const float u = b0 * in + z1;
-    z1 = b1 * in - a1 * u + z2;
-    z2 = b2 * in - a2 * u;
-    return u;
-}
 } // namespace
 
 void VekAudioProcessor::assetRateBlockSetup() noexcept
@@ -26,14 +19,12 @@ void VekAudioProcessor::assetRateBlockSetup() noexcept
 
     if (resampleOn && index != assetRateIndex)
     {
-        const double w = juce::MathConstants<double>::twoPi * 0.42 * rate / sampleRate;
-        const double cosW = std::cos(w);
-        const double alpha = std::sin(w) / 1.414;
-        const double a0 = 1.0 + alpha;
-        aaB0 = aaB2 = (float)((1.0 - cosW) * 0.5 / a0);
-        aaB1 = (float)((1.0 - cosW) / a0);
-        aaA1 = (float)(-2.0 * cosW / a0);
-        aaA2 = (float)((1.0 - alpha) / a0);
+        const auto aa = cookbook::lowPass(0.42 * rate, 0.707, sampleRate);
+        aaB0 = aa.b0;
+        aaB1 = aa.b1;
+        aaB2 = aa.b2;
+        aaA1 = aa.a1;
+        aaA2 = aa.a2;
     }
     assetRateIndex = index;
 }
@@ -57,8 +48,8 @@ float VekAudioProcessor::assetRateMemcardChannel(ChannelState& cs, float y) noex
         return code(y);
 
     float* z = cs.antiAliasState;
-    float filtered = biquadTdf2(y, aaB0, aaB1, aaB2, aaA1, aaA2, z[0], z[1]);
-    filtered = biquadTdf2(filtered, aaB0, aaB1, aaB2, aaA1, aaA2, z[2], z[3]);
+    const BiquadCoefficients aa{aaB0, aaB1, aaB2, aaA1, aaA2};
+    const float filtered = processBiquad(aa, processBiquad(aa, y, z[0], z[1]), z[2], z[3]);
 
     float* h = cs.splineHistory;
     cs.resamplePhase += (double)resampleRatio;

@@ -19,10 +19,6 @@ constexpr float roomGainMax = 3.2f;
 // Each ear leaks a quarter of its own side into the phones.
 constexpr float phonesSide = 0.25f;
 
-float onePoleCoefficient(float hz, double rate) noexcept
-{
-    return 1.0f - std::exp(-juce::MathConstants<float>::twoPi * hz / (float)rate);
-}
 } // namespace
 
 void VekAudioProcessor::auxBlockSetup() noexcept

@@ -38,19 +38,14 @@ void VekAudioProcessor::equaliserBlockSetup() noexcept
         }
 
         const float x = raw(param::bandIndex(b, param::bandFreq));
-        const float hz = mapping::limitBandFrequency(mapping::bandFrequencyHz(x), sampleRate);
-        const float q = mapping::bandQ(raw(param::bandIndex(b, param::bandQ)));
-        const double w = juce::MathConstants<double>::twoPi * (double)hz / sampleRate;
-        const double alpha = std::sin(w) / (2.0 * (double)q);
-        const double c = std::cos(w);
+        const double hz = (double)mapping::limitBandFrequency(mapping::bandFrequencyHz(x), sampleRate);
+        const double q = (double)mapping::bandQ(raw(param::bandIndex(b, param::bandQ)));
 
         if (bandSpectral[b])
         {
             const float share = bandLevel[b] / (bandLevel[b] + spectralHalfLevel);
             bandGain[b] += (share * gainDb - bandGain[b]) * spectralWeight;
-            bandSideB0[b] = (float)(alpha / (1.0 + alpha));
-            bandSideA1[b] = (float)(-2.0 * c / (1.0 + alpha));
-            bandSideA2[b] = (float)((1.0 - alpha) / (1.0 + alpha));
+            bandSideFilter[b] = cookbook::bandPass(hz, q, sampleRate);
         }
         else
         {
@@ -58,43 +53,21 @@ void VekAudioProcessor::equaliserBlockSetup() noexcept
         }
         liveBandGainDb[b].store(bandGain[b], std::memory_order_relaxed);
 
-        const double A = std::pow(10.0, (double)bandGain[b] / 40.0);
-        double a0 = 1.0, b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+        const double g = (double)bandGain[b];
         switch (type)
         {
         case mapping::bell:
-            a0 = 1.0 + alpha / A;
-            b0 = 1.0 + alpha * A;
-            b1 = a1 = -2.0 * c;
-            b2 = 1.0 - alpha * A;
-            a2 = 1.0 - alpha / A;
+            bandFilter[b] = cookbook::peak(hz, q, g, sampleRate);
             break;
         case mapping::lowShelf:
         case mapping::highShelf:
-        {
-            const double s = type == mapping::lowShelf ? 1.0 : -1.0;
-            const double r = 2.0 * std::sqrt(A) * alpha;
-            a0 = (A + 1.0) + s * (A - 1.0) * c + r;
-            b0 = A * ((A + 1.0) - s * (A - 1.0) * c + r);
-            b1 = 2.0 * A * (s * (A - 1.0) - (A + 1.0) * c);
-            b2 = A * ((A + 1.0) - s * (A - 1.0) * c - r);
-            a1 = -2.0 * (s * (A - 1.0) + (A + 1.0) * c);
-            a2 = (A + 1.0) + s * (A - 1.0) * c - r;
+            bandFilter[b] = cookbook::shelf(type == mapping::lowShelf, hz, q, g, sampleRate);
             break;
-        }
         case mapping::notch:
         default:
-            a0 = 1.0 + alpha;
-            b0 = b2 = 1.0;
-            b1 = a1 = -2.0 * c;
-            a2 = 1.0 - alpha;
+            bandFilter[b] = cookbook::notch(hz, q, sampleRate);
             break;
         }
-        bandB0[b] = (float)(b0 / a0);
-        bandB1[b] = (float)(b1 / a0);
-        bandB2[b] = (float)(b2 / a0);
-        bandA1[b] = (float)(a1 / a0);
-        bandA2[b] = (float)(a2 / a0);
     }
 }
 
@@ -111,10 +84,7 @@ void VekAudioProcessor::equaliserSample(float& left, float& right) noexcept
         if (!bandSpectral[b])
             continue;
         float* z = bandSideState[b];
-        const float u = bandSideB0[b] * mono + z[0];
-        z[0] = z[1] - bandSideA1[b] * u;
-        z[1] = -bandSideB0[b] * mono - bandSideA2[b] * u;
-        const float level = std::abs(u);
+        const float level = std::abs(processBiquad(bandSideFilter[b], mono, z[0], z[1]));
         bandLevel[b] += (level - bandLevel[b]) * (level > bandLevel[b] ? envAttack : envRelease);
     }
 
@@ -125,10 +95,7 @@ void VekAudioProcessor::equaliserSample(float& left, float& right) noexcept
             if (!bandActive[b] || bandChannel[b] == skipRoute)
                 continue;
             float* z = cs.eqState + 2 * b;
-            const float u = bandB0[b] * x + z[0];
-            z[0] = bandB1[b] * x - bandA1[b] * u + z[1];
-            z[1] = bandB2[b] * x - bandA2[b] * u;
-            x = u;
+            x = processBiquad(bandFilter[b], x, z[0], z[1]);
         }
         return x;
     };

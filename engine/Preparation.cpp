@@ -2,40 +2,6 @@
 
 namespace
 {
-struct Biquad
-{
-    float b0, b1, b2, a1, a2;
-};
-
-// Cookbook designs in double precision, stored normalised by a0.
-Biquad normalise(double b0, double b1, double b2, double a0, double a1, double a2)
-{
-    return {(float)(b0 / a0), (float)(b1 / a0), (float)(b2 / a0), (float)(a1 / a0), (float)(a2 / a0)};
-}
-
-Biquad designHighPass(double f, double q, double sr)
-{
-    const double w0 = juce::MathConstants<double>::twoPi * f / sr;
-    const double cs = std::cos(w0), alpha = std::sin(w0) / (2.0 * q);
-    return normalise((1.0 + cs) / 2.0, -(1.0 + cs), (1.0 + cs) / 2.0, 1.0 + alpha, -2.0 * cs, 1.0 - alpha);
-}
-
-Biquad designLowPass(double f, double q, double sr)
-{
-    const double w0 = juce::MathConstants<double>::twoPi * f / sr;
-    const double cs = std::cos(w0), alpha = std::sin(w0) / (2.0 * q);
-    return normalise((1.0 - cs) / 2.0, 1.0 - cs, (1.0 - cs) / 2.0, 1.0 + alpha, -2.0 * cs, 1.0 - alpha);
-}
-
-Biquad designPeak(double f, double q, double gainDb, double sr)
-{
-    const double a = std::pow(10.0, gainDb / 40.0);
-    const double w0 = juce::MathConstants<double>::twoPi * f / sr;
-    const double cs = std::cos(w0), alpha = std::sin(w0) / (2.0 * q);
-    return normalise(1.0 + alpha * a, -2.0 * cs, 1.0 - alpha * a, 1.0 + alpha / a, -2.0 * cs,
-                     1.0 - alpha / a);
-}
-
 void resizeZeroed(std::vector<float>& line, size_t length)
 {
     line.assign(std::max<size_t>(length, 1), 0.0f);
@@ -127,16 +93,10 @@ void VekAudioProcessor::prepareToPlay(double newSampleRate, int maximumExpectedS
     hallPrevL = hallPrevR = hallAccL = hallAccR = hallLowL = hallLowR = 0.0f;
     hallToggle = 0;
 
-    const Biquad tv[4]{designHighPass(110.0, 0.8, sr), designPeak(240.0, 1.1, 4.0, sr),
-                       designPeak(2800.0, 1.3, 3.5, sr), designLowPass(7200.0, 0.75, sr)};
+    const BiquadCoefficients tv[4]{cookbook::highPass(110.0, 0.8, sr), cookbook::peak(240.0, 1.1, 4.0, sr),
+                                   cookbook::peak(2800.0, 1.3, 3.5, sr), cookbook::lowPass(7200.0, 0.75, sr)};
     for (int k = 0; k < 4; ++k)
-    {
-        tvB0[k] = tv[k].b0;
-        tvB1[k] = tv[k].b1;
-        tvB2[k] = tv[k].b2;
-        tvA1[k] = tv[k].a1;
-        tvA2[k] = tv[k].a2;
-    }
+        tvFilter[k] = tv[k];
 
     tvLevel = 0.0f;
     slamEnvelope = 0.0f;

@@ -27,12 +27,7 @@ void VekAudioProcessor::tvSetSample(float& left, float& right) noexcept
         float* z = channels[ch].tvState;
         float u = in[ch];
         for (int k = 0; k < 4; ++k)
-        {
-            const float o = tvB0[k] * u + z[2 * k];
-            z[2 * k] = tvB1[k] * u - tvA1[k] * o + z[2 * k + 1];
-            z[2 * k + 1] = tvB2[k] * u - tvA2[k] * o;
-            u = o;
-        }
+            u = processBiquad(tvFilter[k], u, z[2 * k], z[2 * k + 1]);
         sat[ch] = fastTanh(u * drive) * norm;
     }
 

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "engine/ChannelState.h"
+#include "engine/FilterDesign.h"
 #include "engine/NoiseBeds.h"
 #include "engine/ParameterTable.h"
 #include "engine/PresetBank.h"
@@ -227,14 +228,12 @@ public:
     float bandLevel[8]{};
     float bandGain[8]{};
     float bandSideState[8][2]{};
-    float bandSideB0[8]{};
-    float bandSideA1[8]{};
-    float bandSideA2[8]{};
+    BiquadCoefficients bandSideFilter[8]{};
     bool bandActive[8]{};
     bool anyBandActive = false;
     bool bandSpectral[8]{};
     int bandChannel[8]{};
-    float bandB0[8]{}, bandB1[8]{}, bandB2[8]{}, bandA1[8]{}, bandA2[8]{};
+    BiquadCoefficients bandFilter[8]{};
 
     // Console hall, width and imager.
     std::vector<float> hallPreDelay;
@@ -257,7 +256,7 @@ public:
     float hallLowCoeff = 0.0f; // 160 Hz one-pole of the hall output, per block
 
     // TV set, auxiliary outputs and Slam.
-    float tvB0[4]{}, tvB1[4]{}, tvB2[4]{}, tvA1[4]{}, tvA2[4]{};
+    BiquadCoefficients tvFilter[4]{};
     float tvLevel = 0.0f;
     std::vector<float> roomLine;
     uint32_t roomWritePos = 0;

@@ -1,13 +1,5 @@
 #include "engine/VekAudioProcessor.h"
 
-namespace
-{
-float onePoleCoefficient(float hz, double rate) noexcept
-{
-    return 1.0f - std::exp(-juce::MathConstants<float>::twoPi * hz / (float)rate);
-}
-} // namespace
-
 void VekAudioProcessor::imagerBlockSetup() noexcept
 {
     imagerCoeff = onePoleCoefficient(mapping::imagerCrossoverHz(raw(param::imgxov)), sampleRate);

@@ -119,11 +119,11 @@ TEST(Preparation, TvSetCoefficientsAt48k)
                                {0.13389294f, 0.26778588f, 0.13389294f, -0.76368243f, 0.29925418f}};
     for (int k = 0; k < 4; ++k)
     {
-        EXPECT_NEAR(p.tvB0[k], expected[k][0], 1e-6f) << k;
-        EXPECT_NEAR(p.tvB1[k], expected[k][1], 1e-6f) << k;
-        EXPECT_NEAR(p.tvB2[k], expected[k][2], 1e-6f) << k;
-        EXPECT_NEAR(p.tvA1[k], expected[k][3], 1e-6f) << k;
-        EXPECT_NEAR(p.tvA2[k], expected[k][4], 1e-6f) << k;
+        EXPECT_NEAR(p.tvFilter[k].b0, expected[k][0], 1e-6f) << k;
+        EXPECT_NEAR(p.tvFilter[k].b1, expected[k][1], 1e-6f) << k;
+        EXPECT_NEAR(p.tvFilter[k].b2, expected[k][2], 1e-6f) << k;
+        EXPECT_NEAR(p.tvFilter[k].a1, expected[k][3], 1e-6f) << k;
+        EXPECT_NEAR(p.tvFilter[k].a2, expected[k][4], 1e-6f) << k;
     }
 }
 
