@@ -69,9 +69,6 @@ void VekAudioProcessor::discSkipSampleStep() noexcept
 
 float VekAudioProcessor::discSkipChannel(ChannelState& cs, float x) noexcept
 {
-    if (cs.skipLine.empty())
-        return x;
-
     const auto mask = (uint32_t)cs.skipLine.size() - 1u;
     cs.skipLine[skipWritePos & mask] = x;
 

@@ -53,9 +53,6 @@ void VekAudioProcessor::pitchSampleStep() noexcept
 
 float VekAudioProcessor::pitchReverseChannel(ChannelState& cs, float y) noexcept
 {
-    if (cs.pitchLine.empty())
-        return y;
-
     cs.pitchLine[(size_t)cs.pitchWriteIndex] = y;
 
     if (std::abs(pitchRatio - 1.0f) > shifterThreshold)

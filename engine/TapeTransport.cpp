@@ -43,9 +43,6 @@ void VekAudioProcessor::tapeSampleStep() noexcept
 
 float VekAudioProcessor::tapeChannel(ChannelState& cs, int ch, float xs) noexcept
 {
-    if (cs.tapeLine.empty())
-        return xs;
-
     const int length = (int)cs.tapeLine.size();
     const auto mask = (unsigned)length - 1u;
     cs.tapeLine[(size_t)cs.tapeWriteIndex] = xs;

@@ -23,6 +23,7 @@ TEST(ThreadSafety, EveryParameterMovesWhileBlocksAreProcessed)
     ASSERT_FALSE(params.isEmpty());
 
     std::atomic<bool> started{false};
+    std::atomic<bool> sweeping{false};
     std::atomic<bool> finished{false};
     std::atomic<int> nonFiniteBlocks{0};
 
@@ -33,6 +34,9 @@ TEST(ThreadSafety, EveryParameterMovesWhileBlocksAreProcessed)
             juce::AudioBuffer<float> buffer(2, blockSize);
             juce::MidiBuffer midi;
             started = true;
+            // On a loaded machine the blocks could otherwise all run before the first sweep.
+            while (!sweeping)
+                std::this_thread::yield();
             for (int k = 0; k < blocksToProcess; ++k)
             {
                 for (int ch = 0; ch < 2; ++ch)
@@ -50,7 +54,8 @@ TEST(ThreadSafety, EveryParameterMovesWhileBlocksAreProcessed)
     // Sweeps cover both ends of every range, switches and choices included.
     int sweeps = 0;
     juce::Random random(42);
-    while (!finished)
+    sweeping = true;
+    do
     {
         for (int i = 0; i < params.size(); ++i)
         {
@@ -58,7 +63,7 @@ TEST(ThreadSafety, EveryParameterMovesWhileBlocksAreProcessed)
             params[i]->setValueNotifyingHost(v);
         }
         ++sweeps;
-    }
+    } while (!finished);
     audio.join();
 
     EXPECT_EQ(nonFiniteBlocks.load(), 0);
