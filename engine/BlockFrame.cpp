@@ -2,6 +2,10 @@
 
 namespace
 {
+// An index past the end of the preset list selects no record: the voicing
+// of a default one and the standard noise bed.
+const PresetRecord noRecord;
+
 // Non-finite input would poison every recursive state of the chain for good.
 void replaceNonFinite(float* samples, int numSamples) noexcept
 {
@@ -152,23 +156,15 @@ void VekAudioProcessor::readBlockControls()
 void VekAudioProcessor::applyCharacterVoicing()
 {
     const int index = mapping::characterIndex(raw(param::city));
-    if (index < presetSnapshot.presets.size())
-    {
-        const auto& record = presetSnapshot.presets.getReference(index);
-        rateFactor = record.voicing[0];
-        depthFactor = record.voicing[1];
-        noiseFactor = record.voicing[3];
-        crushFactor = record.voicing[4];
-        driveFactor = record.voicing[5];
-        driftFactor = record.voicing[6];
-        noiseBed = record.noiseType;
-    }
-    else
-    {
-        rateFactor = depthFactor = noiseFactor = crushFactor = driftFactor = 1.0f;
-        driveFactor = 1.15f;
-        noiseBed = (int)NoiseBed::standard;
-    }
+    const auto& record =
+        index < presetSnapshot.presets.size() ? presetSnapshot.presets.getReference(index) : noRecord;
+    rateFactor = record.voicing[0];
+    depthFactor = record.voicing[1];
+    noiseFactor = record.voicing[3];
+    crushFactor = record.voicing[4];
+    driveFactor = record.voicing[5];
+    driftFactor = record.voicing[6];
+    noiseBed = record.noiseType;
 }
 
 void VekAudioProcessor::advanceSmoothers() noexcept

@@ -1,5 +1,7 @@
 #include "engine/PresetBank.h"
 
+#include "engine/ParameterTable.h"
+
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@ const char* const presetKnobIds[presetKnobCount] = {
 
 namespace
 {
-constexpr float defaultVoicing[presetVoicingCount]{1.0f, 1.0f, 0.35f, 1.0f, 1.0f, 1.15f, 1.0f};
 constexpr float maxVoicing = 4.0f;
 constexpr float maxBandGainDb = 12.0f;
 
@@ -113,21 +114,22 @@ void PresetBank::notifyChange()
 
 void PresetBank::sanitise(PresetRecord& record)
 {
+    const PresetRecord defaults;
     for (int i = 0; i < presetVoicingCount; ++i)
-        record.voicing[i] = clampOr(record.voicing[i], 0.0f, maxVoicing, defaultVoicing[i]);
+        record.voicing[i] = clampOr(record.voicing[i], 0.0f, maxVoicing, defaults.voicing[i]);
 
     for (auto& knob : record.knobs)
         knob = clampOr(knob, 0.0f, 1.0f, 0.0f);
 
     record.bandCount = std::clamp(record.bandCount, 0, presetBandCount);
 
-    const PresetBand defaults;
+    const PresetBand bandDefaults;
     for (int i = 0; i < presetBandCount; ++i)
     {
         auto& band = record.bands[i];
-        band.f = clampOr(band.f, 0.0f, 1.0f, 0.1f + 0.11f * static_cast<float>(i));
-        band.g = clampOr(band.g, -maxBandGainDb, maxBandGainDb, defaults.g);
-        band.q = clampOr(band.q, 0.0f, 1.0f, defaults.q);
+        band.f = clampOr(band.f, 0.0f, 1.0f, param::defaultOf(param::bandIndex(i, param::bandFreq)));
+        band.g = clampOr(band.g, -maxBandGainDb, maxBandGainDb, bandDefaults.g);
+        band.q = clampOr(band.q, 0.0f, 1.0f, bandDefaults.q);
         band.dyn = (std::isfinite(band.dyn) && band.dyn > 0.5f) ? 1.0f : 0.0f;
     }
 
