@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace
 {
@@ -25,18 +26,30 @@ size_t skipPast(const uint8_t* text, size_t length, size_t from, const char* tok
     return length;
 }
 
+// The XML text of a binary XML block, as far as the block holds it.
+struct XmlText
+{
+    const uint8_t* text;
+    size_t length;
+};
+
+std::optional<XmlText> xmlTextOf(const void* data, int sizeInBytes) noexcept
+{
+    if (sizeInBytes <= 8)
+        return {};
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (readLittleEndian32(bytes) != binaryXmlMagic)
+        return {};
+    return XmlText{bytes + 8, std::min<size_t>(readLittleEndian32(bytes + 4), (size_t)sizeInBytes - 8)};
+}
+
 // A cheap scan of the XML text for its element depth, before the parser sees
 // it. It reads tags as the parser does: quoted attribute values, comments,
 // CDATA and declarations cannot hide an element or fake its end.
-bool xmlNestingIsShallow(const void* data, int sizeInBytes)
+bool xmlNestingIsShallow(const XmlText& xml) noexcept
 {
-    if (sizeInBytes <= 8)
-        return true; // the framework rejects it anyway
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    if (readLittleEndian32(bytes) != binaryXmlMagic)
-        return true;
-    const size_t length = std::min<size_t>(readLittleEndian32(bytes + 4), (size_t)sizeInBytes - 8);
-    const uint8_t* text = bytes + 8;
+    const uint8_t* text = xml.text;
+    const size_t length = xml.length;
 
     int depth = 0;
     size_t i = 0;
@@ -99,15 +112,9 @@ bool xmlNestingIsShallow(const void* data, int sizeInBytes)
 
 // The framework's parser walks past the end of its text when a multi-byte
 // UTF-8 sequence is cut short, so such text never reaches it.
-bool xmlTextIsValidUtf8(const void* data, int sizeInBytes)
+bool isValidUtf8(const XmlText& xml) noexcept
 {
-    if (sizeInBytes <= 8)
-        return true;
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    if (readLittleEndian32(bytes) != binaryXmlMagic)
-        return true;
-    const size_t length = std::min<size_t>(readLittleEndian32(bytes + 4), (size_t)sizeInBytes - 8);
-    return juce::CharPointer_UTF8::isValidString(reinterpret_cast<const char*>(bytes + 8), (int)length);
+    return juce::CharPointer_UTF8::isValidString(reinterpret_cast<const char*>(xml.text), (int)xml.length);
 }
 
 bool isFiniteNumber(const juce::String& text)
@@ -128,9 +135,12 @@ void VekAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void VekAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0 || !xmlNestingIsShallow(data, sizeInBytes) ||
-        !xmlTextIsValidUtf8(data, sizeInBytes))
+    if (data == nullptr || sizeInBytes <= 0)
         return;
+    // Blocks that are not binary XML are left to the framework, which rejects them.
+    if (const auto text = xmlTextOf(data, sizeInBytes))
+        if (!xmlNestingIsShallow(*text) || !isValidUtf8(*text))
+            return;
 
     const auto xml = getXmlFromBinary(data, sizeInBytes);
     if (xml == nullptr || !xml->hasTagName(parameters.state.getType()))
