@@ -1,0 +1,345 @@
+#include "editor/ScreenEqFixture.h"
+
+#include <cmath>
+
+namespace
+{
+struct TextCase
+{
+    const char* name;
+    float value;
+    const char* expected;
+};
+
+std::string caseName(const ::testing::TestParamInfo<TextCase>& info)
+{
+    return info.param.name;
+}
+
+class HzText : public ::testing::TestWithParam<TextCase>
+{
+};
+
+TEST_P(HzText, reads)
+{
+    EXPECT_EQ(eqfx::hzText(GetParam().value), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boundaries, HzText,
+                         ::testing::Values(TextCase{"lowest_band_30Hz", 30.0f, "30 HZ"},
+                                           TextCase{"just_below_1k_truncates", 999.9f, "999 HZ"},
+                                           TextCase{"exactly_1k_switches_to_kHz", 1000.0f, "1.0 KHZ"},
+                                           TextCase{"low_cut_top_530Hz", 530.0f, "530 HZ"},
+                                           TextCase{"high_cut_top_10540Hz", 10540.0f, "10.5 KHZ"},
+                                           TextCase{"band_top_18kHz", 18000.0f, "18.0 KHZ"}),
+                         caseName);
+
+class SignedGainText : public ::testing::TestWithParam<TextCase>
+{
+};
+
+TEST_P(SignedGainText, reads)
+{
+    EXPECT_EQ(eqfx::signedGainText(GetParam().value), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boundaries, SignedGainText,
+                         ::testing::Values(TextCase{"zero_has_plus", 0.0f, "+0.0"},
+                                           TextCase{"negative_zero_reads_as_zero", -0.0f, "+0.0"},
+                                           TextCase{"minus_0_04_keeps_its_sign", -0.04f, "-0.0"},
+                                           TextCase{"plus_0_04", 0.04f, "+0.0"},
+                                           TextCase{"minus_4_5", -4.5f, "-4.5"},
+                                           TextCase{"top_plus_12", 12.0f, "+12.0"}),
+                         caseName);
+
+TEST(EqGridLabels, sitAtThePlacesOfTheFrequencyAxis)
+{
+    const int expectedX[8]{6, 29, 52, 82, 105, 127, 157, 180};
+    const char* const expectedText[8]{"50", "100", "200", "500", "1K", "2K", "5K", "10K"};
+    const auto& labels = eqfx::frequencyLabels();
+    for (size_t i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ(labels[i].x, expectedX[i]) << labels[i].text;
+        EXPECT_STREQ(labels[i].text, expectedText[i]);
+    }
+}
+
+TEST(EditBoxNames, outOfRangeValuesTakeTheNearestName)
+{
+    EXPECT_STREQ(eqfx::bandTypeName(-1.0f), "BELL");
+    EXPECT_STREQ(eqfx::bandTypeName(1.4f), "LO SHELF");
+    EXPECT_STREQ(eqfx::bandTypeName(2.0f), "HI SHELF");
+    EXPECT_STREQ(eqfx::bandTypeName(9.0f), "NOTCH");
+    EXPECT_STREQ(eqfx::channelName(0.0f), "STEREO");
+    EXPECT_STREQ(eqfx::channelName(0.6f), "LEFT");
+    EXPECT_STREQ(eqfx::channelName(2.5f), "RIGHT");
+    EXPECT_STREQ(eqfx::channelName(std::nanf("")), "STEREO");
+}
+
+// ---- Readouts of the dragged node -------------------------------------------
+
+TEST_F(EqScreenTest, lowCutReadoutAtItsTopReads530Hz)
+{
+    set("locut", 1.0f);
+    EXPECT_EQ(eqfx::eqNodeReadout(proc.parameters, 0), "LOW CUT  530 HZ");
+    set("locut", 0.0f);
+    EXPECT_EQ(eqfx::eqNodeReadout(proc.parameters, 0), "LOW CUT  30 HZ");
+}
+
+TEST_F(EqScreenTest, highCutReadoutAtItsTopReads10_5kHz)
+{
+    set("filter", 1.0f);
+    EXPECT_EQ(eqfx::eqNodeReadout(proc.parameters, 9), "HIGH CUT  10.5 KHZ");
+    set("filter", 0.0f);
+    EXPECT_EQ(eqfx::eqNodeReadout(proc.parameters, 9), "HIGH CUT  170 HZ");
+}
+
+TEST_F(EqScreenTest, bandReadoutShowsFrequencyGainAndQ)
+{
+    // 1.5 kHz, -4.5 dB, Q 1.2
+    set(band(3, "f"), std::log(1500.0f / 30.0f) / std::log(600.0f));
+    setRaw(band(3, "g"), -4.5f);
+    set(band(3, "q"), std::log(1.2f / 0.4f) / std::log(15.0f));
+    EXPECT_EQ(eqfx::eqNodeReadout(proc.parameters, 3), "BAND 3  1.5 KHZ  -4.5 DB  Q 1.2");
+
+    set(band(5, "f"), 0.0f);
+    setRaw(band(5, "g"), 0.0f);
+    set(band(5, "q"), 1.0f);
+    EXPECT_EQ(eqfx::eqNodeReadout(proc.parameters, 5), "BAND 5  30 HZ  +0.0 DB  Q 6.0");
+}
+
+TEST_F(EqScreenTest, noReadoutForNodesOutsideTheTable)
+{
+    EXPECT_EQ(eqfx::eqNodeReadout(proc.parameters, -1), "");
+    EXPECT_EQ(eqfx::eqNodeReadout(proc.parameters, 10), "");
+}
+
+TEST_F(EqScreenTest, editKnobValuesDropTheUnits)
+{
+    // On the parameter's 0.0001 grid, 0.5481 is 999.5 Hz and 0.5482 is 1000.02 Hz.
+    set(band(2, "f"), 0.5481f);
+    setRaw(band(2, "g"), -0.04f);
+    set(band(2, "q"), std::log(1.2f / 0.4f) / std::log(15.0f));
+    EXPECT_EQ(eqfx::editKnobValueText(proc.parameters, 2, 0), "999");
+    EXPECT_EQ(eqfx::editKnobValueText(proc.parameters, 2, 1), "-0.0");
+    EXPECT_EQ(eqfx::editKnobValueText(proc.parameters, 2, 2), "1.2");
+    set(band(2, "f"), 0.5482f);
+    EXPECT_EQ(eqfx::editKnobValueText(proc.parameters, 2, 0), "1.0K");
+    set(band(2, "f"), std::log(1500.0f / 30.0f) / std::log(600.0f));
+    EXPECT_EQ(eqfx::editKnobValueText(proc.parameters, 2, 0), "1.5K");
+}
+
+// ---- The layer ------------------------------------------------------------------
+
+const juce::Rectangle<int> readoutBox{60, 6, 144, 10};
+
+TEST_F(EqScreenTest, nodeReadoutIsDrawnOnlyWhileANodeIsDragged)
+{
+    screen.eqDragNode = -1;
+    screen.drawEqLayer();
+    EXPECT_FALSE(anyInk(screen.eqLayer, readoutBox));
+    EXPECT_TRUE(anyInk(screen.eqLayer, {8, 6, 40, 10})) << "the page title";
+    EXPECT_TRUE(anyInk(screen.eqLayer, {0, 137, 210, 8})) << "the frequency labels";
+
+    for (int node : {0, 4, 9})
+    {
+        screen.eqDragNode = node;
+        screen.drawEqLayer();
+        EXPECT_TRUE(anyInk(screen.eqLayer, readoutBox)) << node;
+    }
+    screen.eqDragNode = 10;
+    screen.drawEqLayer();
+    EXPECT_FALSE(anyInk(screen.eqLayer, readoutBox));
+}
+
+class MatchBoxSize : public EqScreenTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(MatchBoxSize, coversTwelveUnitsPerLinePlusTen)
+{
+    const int lines = GetParam();
+    for (int i = 0; i < lines; ++i)
+        screen.matchLines.add("LINE " + juce::String(i));
+    screen.drawEqLayer();
+
+    const int bottom = 16 + 12 * lines + 10; // first row below the box
+    const auto boxFill = juce::Colour(0xea061007).getPixelARGB().getInARGBMaskOrder();
+    // Column 137 lies inside the box but right of every line of text.
+    EXPECT_EQ(alpha(screen.eqLayer, 137, 15), 0);
+    for (int y = 17; y < bottom - 1; ++y)
+        ASSERT_EQ(pixel(screen.eqLayer, 137, y), boxFill) << "row " << y;
+    EXPECT_GT(alpha(screen.eqLayer, 137, 16), 0) << "top outline";
+    EXPECT_GT(alpha(screen.eqLayer, 137, bottom - 1), 0) << "bottom outline";
+    EXPECT_EQ(alpha(screen.eqLayer, 137, bottom), 0);
+    // 132 wide from x 8: the outline at 8 and 139, nothing at 140.
+    EXPECT_GT(alpha(screen.eqLayer, 8, 18), 0);
+    EXPECT_GT(alpha(screen.eqLayer, 139, 18), 0);
+    EXPECT_EQ(alpha(screen.eqLayer, 140, 18), 0);
+    EXPECT_EQ(alpha(screen.eqLayer, 7, 18), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, MatchBoxSize, ::testing::Values(1, 2, 8));
+
+TEST_F(EqScreenTest, noMatchBoxWithoutLines)
+{
+    screen.drawEqLayer();
+    EXPECT_EQ(alpha(screen.eqLayer, 137, 20), 0);
+}
+
+// The brightest green of a text box: the first line is bright, the last dim.
+int brightestGreen(const VekScreen::Layer& layer, int y0, int y1)
+{
+    int best = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = 14; x < 134; ++x)
+            best = std::max(best, (int)((layer[(size_t)(y * 210 + x)] >> 8) & 0xffu));
+    return best;
+}
+
+TEST_F(EqScreenTest, firstResultLineIsBrightAndTheLastDim)
+{
+    screen.matchLines = juce::StringArray{"AI MATCH DONE", "TARGET PS2 MIX 7.0K", "CLICK TO CLOSE"};
+    screen.drawEqLayer();
+    const int first = brightestGreen(screen.eqLayer, 21, 32);
+    const int middle = brightestGreen(screen.eqLayer, 33, 44);
+    const int last = brightestGreen(screen.eqLayer, 45, 56);
+    EXPECT_GT(first, 230);
+    EXPECT_GT(middle, 200);
+    EXPECT_LT(last, 150);
+    EXPECT_GT(last, 40);
+}
+
+TEST_F(EqScreenTest, nodeMenuIsA76By42PanelWithTheHoveredItemMarked)
+{
+    screen.nodeMenuBand = 2;
+    screen.nodeMenuX = 50;
+    screen.nodeMenuY = 40;
+    screen.nodeMenuHover = 1;
+    set(band(2, "dyn"), 1.0f);
+    screen.drawEqLayer();
+    const auto& layer = screen.eqLayer;
+    EXPECT_EQ(pixel(layer, 50 + 74, 40 + 40), 0xff081209u) << "panel inside";
+    EXPECT_GT(alpha(layer, 50, 40), 0);
+    EXPECT_GT(alpha(layer, 50 + 75, 40 + 41), 0) << "outline corner";
+    EXPECT_EQ(alpha(layer, 50 + 76, 40 + 20), 0);
+    EXPECT_EQ(alpha(layer, 50 + 20, 40 + 42), 0);
+    // Hovered item 1 starts at y = 40 + 15: the accent bar at x 52..53.
+    EXPECT_EQ(pixel(layer, 52, 40 + 15 + 6), 0xff6dff7au);
+    EXPECT_EQ(pixel(layer, 52, 40 + 3 + 6), 0xff081209u) << "item 0 is not hovered";
+    // The spectral dot of item 1 at (mx + 66, y + 4), 4 x 4.
+    EXPECT_GT(green(layer, 50 + 68, 40 + 15 + 6), 0xc0);
+
+    set(band(2, "dyn"), 0.0f);
+    screen.nodeMenuHover = -1;
+    screen.drawEqLayer();
+    EXPECT_LT(green(layer, 50 + 68, 40 + 15 + 6), 0x40);
+    EXPECT_EQ(pixel(layer, 52, 40 + 15 + 6), 0xff081209u);
+}
+
+TEST_F(EqScreenTest, menuOrBoxOfABandOutsideOneToEightIsNotDrawn)
+{
+    screen.nodeMenuBand = 9;
+    screen.nodeMenuX = 50;
+    screen.nodeMenuY = 40;
+    screen.editBoxBand = 0;
+    screen.editBoxX = 30;
+    screen.editBoxY = 30;
+    screen.drawEqLayer();
+    EXPECT_FALSE(anyInk(screen.eqLayer, {20, 20, 180, 100}));
+}
+
+// The GAIN knob's pointer: straight up at 0 dB, 140 degrees either side at the ends.
+struct KnobCase
+{
+    const char* name;
+    float gainDb;
+    float angleDegrees;
+};
+
+std::string knobCaseName(const ::testing::TestParamInfo<KnobCase>& info)
+{
+    return info.param.name;
+}
+
+class EditBoxGainKnob : public EqScreenTest, public ::testing::WithParamInterface<KnobCase>
+{
+};
+
+TEST_P(EditBoxGainKnob, pointsAtTheGain)
+{
+    screen.editBoxBand = 1;
+    screen.editBoxX = 30;
+    screen.editBoxY = 40;
+    setRaw(band(1, "g"), GetParam().gainDb);
+    screen.drawEqLayer();
+    const float cx = 30.0f + 56.0f, cy = 40.0f + 28.0f;
+    const float a = juce::degreesToRadians(GetParam().angleDegrees);
+    // Along the pointer, 4.5 units out, something bright; opposite it, the panel.
+    const auto inkAt = [&](float distance)
+    {
+        const float x = cx + distance * std::sin(a), y = cy - distance * std::cos(a);
+        return green(screen.eqLayer, (int)std::floor(x), (int)std::floor(y));
+    };
+    EXPECT_GT(inkAt(4.5f), 0x60);
+    EXPECT_LT(inkAt(-4.5f), 0x30);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, EditBoxGainKnob,
+                         ::testing::Values(KnobCase{"zero_dB_straight_up", 0.0f, 0.0f},
+                                           KnobCase{"minus_12_dB", -12.0f, -140.0f},
+                                           KnobCase{"plus_12_dB", 12.0f, 140.0f}),
+                         knobCaseName);
+
+TEST_F(EqScreenTest, editBoxIsA150By64PanelWithItsButtons)
+{
+    screen.editBoxBand = 4;
+    screen.editBoxX = 40;
+    screen.editBoxY = 50;
+    screen.editBoxHover = eqfx::partChannelButton;
+    screen.drawEqLayer();
+    const auto& layer = screen.eqLayer;
+    EXPECT_EQ(pixel(layer, 40 + 2, 50 + 60), 0xff081209u);
+    EXPECT_GT(alpha(layer, 40 + 149, 50 + 63), 0);
+    EXPECT_EQ(alpha(layer, 40 + 150, 50 + 30), 0);
+    EXPECT_EQ(alpha(layer, 40 + 30, 50 + 64), 0);
+    // Hovered channel button (104, 29, 42, 12) is filled; the type button is not.
+    EXPECT_NE(pixel(layer, 40 + 105, 50 + 30), 0xff081209u);
+    EXPECT_EQ(pixel(layer, 40 + 105, 50 + 15), 0xff081209u);
+    // The title rule under the first line.
+    EXPECT_NE(pixel(layer, 40 + 70, 50 + 12), 0xff081209u);
+}
+
+TEST_F(EqScreenTest, pictureOfBandsWithTheNodeMenuAndTheEditBoxOpen)
+{
+    set(band(2, "f"), 0.3f);
+    setRaw(band(2, "g"), 4.5f);
+    set(band(2, "dyn"), 1.0f);
+    screen.eqDragNode = 2;
+    screen.nodeMenuBand = 2;
+    screen.nodeMenuX = 120;
+    screen.nodeMenuY = 20;
+    screen.nodeMenuHover = 1;
+    screen.drawEqLayer();
+    saveTestPicture(layerPicture(screen.eqLayer), "screen-eq-layer-node-menu");
+
+    screen.nodeMenuBand = -1;
+    screen.eqDragNode = -1;
+    screen.editBoxBand = 2;
+    screen.editBoxX = 30;
+    screen.editBoxY = 50;
+    screen.editBoxHover = eqfx::partGainKnob;
+    screen.drawEqLayer();
+    saveTestPicture(layerPicture(screen.eqLayer), "screen-eq-layer-edit-box");
+}
+
+TEST_F(EqScreenTest, pictureOfTheResultLinesAfterAMatch)
+{
+    screen.matchLines = juce::StringArray{
+        "AI MATCH DONE",       "STYLE SPU NIGHTS",      "TARGET PS2 MIX 7.0K",    "ROOT C   BPM 92",
+        "6 EQ MOVES + FX SET", "DLY 1/8D   WIDTH 120%", "ERA PS2  MC 12  HALL 8", "CLICK TO CLOSE"};
+    screen.showMessage("AI MATCHED");
+    screen.drawEqLayer();
+    saveTestPicture(layerPicture(screen.eqLayer), "screen-eq-layer-match-result");
+}
+} // namespace
