@@ -11,6 +11,11 @@ struct TextCase
     const char* expected;
 };
 
+void PrintTo(const TextCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 std::string caseName(const ::testing::TestParamInfo<TextCase>& info)
 {
     return info.param.name;
@@ -256,6 +261,11 @@ struct KnobCase
     float gainDb;
     float angleDegrees;
 };
+
+void PrintTo(const KnobCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 std::string knobCaseName(const ::testing::TestParamInfo<KnobCase>& info)
 {
