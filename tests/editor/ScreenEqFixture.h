@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+// Test names of a table of cases: each case carries its own name.
+template<typename Case> std::string caseName(const ::testing::TestParamInfo<Case>& info)
+{
+    return info.param.name;
+}
+
 // A screen of the editor's size showing the EQ page, switched on, with an
 // empty node table that a test fills where it needs nodes.
 class EqScreenTest : public ::testing::Test

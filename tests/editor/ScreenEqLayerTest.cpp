@@ -16,11 +16,6 @@ void PrintTo(const TextCase& c, std::ostream* os)
     *os << c.name;
 }
 
-std::string caseName(const ::testing::TestParamInfo<TextCase>& info)
-{
-    return info.param.name;
-}
-
 class HzText : public ::testing::TestWithParam<TextCase>
 {
 };
@@ -37,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, HzText,
                                            TextCase{"low_cut_top_530Hz", 530.0f, "530 HZ"},
                                            TextCase{"high_cut_top_10540Hz", 10540.0f, "10.5 KHZ"},
                                            TextCase{"band_top_18kHz", 18000.0f, "18.0 KHZ"}),
-                         caseName);
+                         caseName<TextCase>);
 
 class SignedGainText : public ::testing::TestWithParam<TextCase>
 {
@@ -55,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, SignedGainText,
                                            TextCase{"plus_0_04", 0.04f, "+0.0"},
                                            TextCase{"minus_4_5", -4.5f, "-4.5"},
                                            TextCase{"top_plus_12", 12.0f, "+12.0"}),
-                         caseName);
+                         caseName<TextCase>);
 
 TEST(EqGridLabels, sitAtThePlacesOfTheFrequencyAxis)
 {
@@ -267,11 +262,6 @@ void PrintTo(const KnobCase& c, std::ostream* os)
     *os << c.name;
 }
 
-std::string knobCaseName(const ::testing::TestParamInfo<KnobCase>& info)
-{
-    return info.param.name;
-}
-
 class EditBoxGainKnob : public EqScreenTest, public ::testing::WithParamInterface<KnobCase>
 {
 };
@@ -299,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, EditBoxGainKnob,
                          ::testing::Values(KnobCase{"zero_dB_straight_up", 0.0f, 0.0f},
                                            KnobCase{"minus_12_dB", -12.0f, -140.0f},
                                            KnobCase{"plus_12_dB", 12.0f, 140.0f}),
-                         knobCaseName);
+                         caseName<KnobCase>);
 
 TEST_F(EqScreenTest, editBoxIsA150By64PanelWithItsButtons)
 {

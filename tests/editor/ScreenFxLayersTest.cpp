@@ -14,11 +14,6 @@ void PrintTo(const ReadoutCase& c, std::ostream* os)
     *os << c.name;
 }
 
-std::string caseName(const ::testing::TestParamInfo<ReadoutCase>& info)
-{
-    return info.param.name;
-}
-
 class DelayReadout : public ::testing::TestWithParam<ReadoutCase>
 {
 };
@@ -35,7 +30,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadoutCase{"half_ms_rounds_up", 340.5f, 1.0f, "341 MS  1/16"},
                       ReadoutCase{"division_above_list_clamps", 339.4f, 7.0f, "339 MS  1/2"},
                       ReadoutCase{"division_below_list_clamps", 12.0f, -2.0f, "12 MS  FREE"}),
-    caseName);
+    caseName<ReadoutCase>);
 
 class CorrelationReadout : public ::testing::TestWithParam<ReadoutCase>
 {
@@ -55,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadoutCase{"below_minus_one_clamps", -1.3f, 0.0f, "CORR -1.00"},
                       ReadoutCase{"above_one_clamps", 1.7f, 0.0f, "CORR +1.00"},
                       ReadoutCase{"not_a_number_reads_zero", std::nanf(""), 0.0f, "CORR +0.00"}),
-    caseName);
+    caseName<ReadoutCase>);
 
 class ImagerReadout : public ::testing::TestWithParam<ReadoutCase>
 {
@@ -72,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Values, ImagerReadout,
                                            ReadoutCase{"highest", 1.0f, 1.0f, "600 HZ  100 %"},
                                            ReadoutCase{"half_percent_rounds_away", 0.5f, 0.125f,
                                                        "219 HZ  13 %"}),
-                         caseName);
+                         caseName<ReadoutCase>);
 
 TEST(PercentText, roundsHalvesAwayFromZero)
 {
@@ -148,11 +143,6 @@ struct MessagePageCase
 void PrintTo(const MessagePageCase& c, std::ostream* os)
 {
     *os << c.name;
-}
-
-std::string messageCaseName(const ::testing::TestParamInfo<MessagePageCase>& info)
-{
-    return info.param.name;
 }
 
 class MessageOnPage : public EqScreenTest, public ::testing::WithParamInterface<MessagePageCase>
@@ -255,5 +245,5 @@ INSTANTIATE_TEST_SUITE_P(
                                                   {184, 124, 22, 8},
                                                   // the amount fader runs down the right edge
                                                   {183, 28, 27, 92}})}),
-    messageCaseName);
+    caseName<MessagePageCase>);
 } // namespace
