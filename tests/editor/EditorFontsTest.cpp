@@ -4,7 +4,10 @@
 
 namespace
 {
-float advance(const juce::Font& font, const juce::String& text) { return font.getStringWidthFloat(text); }
+float advance(const juce::Font& font, const juce::String& text)
+{
+    return font.getStringWidthFloat(text);
+}
 } // namespace
 
 TEST(EditorFonts, ConsolasIsTheEmbeddedMonospaceFace)
