@@ -2,10 +2,10 @@
 
 extern "C"
 {
-    extern const unsigned char korvalen_font_mono_bold[];
-    extern const unsigned int korvalen_font_mono_bold_bytes;
-    extern const unsigned char korvalen_font_sans_bold[];
-    extern const unsigned int korvalen_font_sans_bold_bytes;
+extern const unsigned char korvalen_font_mono_bold[];
+extern const unsigned int korvalen_font_mono_bold_bytes;
+extern const unsigned char korvalen_font_sans_bold[];
+extern const unsigned int korvalen_font_sans_bold_bytes;
 }
 
 namespace editorfonts
@@ -20,9 +20,8 @@ class EmbeddedFaces : private juce::DeletedAtShutdown
 public:
     EmbeddedFaces()
         : monospace(juce::Typeface::createSystemTypefaceFor(korvalen_font_mono_bold,
-                                                            (size_t)korvalen_font_mono_bold_bytes)),
-          sans(juce::Typeface::createSystemTypefaceFor(korvalen_font_sans_bold,
-                                                       (size_t)korvalen_font_sans_bold_bytes))
+                                                             (size_t)korvalen_font_mono_bold_bytes)),
+          sans(juce::Typeface::createSystemTypefaceFor(korvalen_font_sans_bold, (size_t)korvalen_font_sans_bold_bytes))
     {
     }
 
@@ -36,15 +35,9 @@ public:
 JUCE_IMPLEMENT_SINGLETON(EmbeddedFaces)
 } // namespace
 
-juce::Typeface::Ptr monospaceTypeface()
-{
-    return EmbeddedFaces::getInstance()->monospace;
-}
+juce::Typeface::Ptr monospaceTypeface() { return EmbeddedFaces::getInstance()->monospace; }
 
-juce::Typeface::Ptr sansTypeface()
-{
-    return EmbeddedFaces::getInstance()->sans;
-}
+juce::Typeface::Ptr sansTypeface() { return EmbeddedFaces::getInstance()->sans; }
 
 juce::Font make(const juce::String& family, float height, int styleFlags)
 {

@@ -4,10 +4,7 @@
 
 namespace
 {
-float advance(const juce::Font& font, const juce::String& text)
-{
-    return font.getStringWidthFloat(text);
-}
+float advance(const juce::Font& font, const juce::String& text) { return font.getStringWidthFloat(text); }
 } // namespace
 
 TEST(EditorFonts, ConsolasIsTheEmbeddedMonospaceFace)
