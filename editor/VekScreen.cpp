@@ -172,5 +172,5 @@ void VekScreen::messageChanged()
     drawPlayLayer();
     drawSetupLayer();
     drawTweakLayer();
-    eqLayerKey = fxLayerKey = -1.0e9f;
+    eqLayerKey = fxLayerKey = -1.0e9;
 }

@@ -299,7 +299,8 @@ public:
     std::vector<uint8_t> brightnessMap; // per-pixel brightness, 0..255
     std::vector<float> rowJitter;
     Layer playLayer, setupLayer, splashLayer, tweakLayer, eqLayer, fxLayer;
-    float eqLayerKey = -1.0e9f, fxLayerKey = -1.0e9f;
+    // Frame signatures reach 1e5: kept in double so that small changes still count.
+    double eqLayerKey = -1.0e9, fxLayerKey = -1.0e9;
     int fxDragControl = 0; // 0 none, 1 echo, 2 dlypp, 3 width, 4 imgxov, 5 imager
     bool toastVisible = false;
     float tweakValue = -1.0f;
