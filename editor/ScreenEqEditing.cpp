@@ -316,6 +316,12 @@ void VekScreen::dragEqNode(const juce::MouseEvent& e)
 {
     if (eqDragNode < 0 || eqDragNode > 9)
         return;
+    if (page != eqPage)
+    {
+        // The page changed under the drag: the node is no longer on screen.
+        eqDragNode = -1;
+        return;
+    }
     auto& tree = *parameters;
     const auto p = unitsAt(e.position, getWidth(), getHeight());
     const float u = juce::jlimit(0.0f, 1.0f, p.u);

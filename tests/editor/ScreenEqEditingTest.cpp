@@ -173,6 +173,18 @@ TEST_F(EqScreenTest, dragWithoutAGrabbedNodeChangesNothing)
     EXPECT_TRUE(recorder.events().empty());
 }
 
+TEST_F(EqScreenTest, nodeDragEndsWhenThePageChangesUnderIt)
+{
+    showNode(2, 0.3f, -0.08f);
+    screen.eqLeftMouseDown(event(atScreen(0.3f, -0.08f)));
+    ASSERT_EQ(screen.eqDragNode, 2);
+    screen.page = VekScreen::playPage;
+    GestureRecorder recorder(proc);
+    screen.dragEqNode(event(atScreen(0.8f, 0.5f), false, 1, true));
+    EXPECT_TRUE(recorder.events().empty());
+    EXPECT_EQ(screen.eqDragNode, -1);
+}
+
 // ---- The result box ----------------------------------------------------------------
 
 TEST_F(EqScreenTest, pressInTheResultBoxClearsItAndGrabsNothing)

@@ -343,3 +343,60 @@ TEST_F(EqScreenTest, pictureOfTheResultLinesAfterAMatch)
     saveTestPicture(layerPicture(screen.eqLayer), "screen-eq-layer-match-result");
 }
 } // namespace
+
+// The whole screen as the glass shows it: the page with its layer composed.
+class EqPagePicture : public EqScreenTest
+{
+protected:
+    EqPagePicture()
+    {
+        screen.seedRandomForTesting(7);
+        screen.setClockForTesting([] { return (juce::uint32)100000; });
+        const float gains[3]{6.0f, -4.5f, 3.0f};
+        const float places[3]{0.22f, 0.5f, 0.78f};
+        for (int n = 1; n <= 3; ++n)
+        {
+            set(band(n, "on"), 1.0f);
+            set(band(n, "f"), places[n - 1]);
+            setRaw(band(n, "g"), gains[n - 1]);
+        }
+        set(band(2, "dyn"), 1.0f);
+    }
+
+    void save(const juce::String& name)
+    {
+        screen.eqLayerKey = -1.0e9;
+        screen.tickForTesting();
+        juce::Image image(juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+        {
+            juce::Graphics g(image);
+            screen.paint(g);
+        }
+        saveTestPicture(image, name);
+    }
+};
+
+TEST_F(EqPagePicture, withBandsTheNodeMenuAndTheEditBox)
+{
+    screen.eqDragNode = 2;
+    save("screen-eq-page-bands");
+    screen.eqDragNode = -1;
+    screen.openNodeMenu(2, atScreen(0.5f, 0.0f));
+    screen.nodeMenuHover = 0;
+    save("screen-eq-page-node-menu");
+    screen.placeEditBox(2, atScreen(0.3f, 0.1f));
+    screen.editBoxHover = eqfx::partTypeButton;
+    save("screen-eq-page-edit-box");
+    EXPECT_EQ(screen.nodeMenuBand, -1);
+}
+
+TEST_F(EqPagePicture, withTheResultLinesAfterAMatch)
+{
+    screen.matchLines = juce::StringArray{"AI MATCH DONE",   "STYLE SPU NIGHTS",    "TARGET PS2 MIX 7.0K",
+                                          "ROOT C   BPM 92", "6 EQ MOVES + FX SET", "DLY 1/8D   WIDTH 120%",
+                                          "ERA PS2  MC 12",  "CLICK TO CLOSE"};
+    screen.matchLinesExpiry = 100000 + 8000;
+    ++screen.matchLinesVersion;
+    screen.showMessage("AI MATCHED");
+    save("screen-eq-page-match-result");
+}
