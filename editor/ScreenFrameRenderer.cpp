@@ -1,0 +1,8 @@
+#include "editor/VekScreen.h"
+
+#include "engine/VekAudioProcessor.h"
+
+void VekScreen::renderFrame()
+{
+    picture.clear(picture.getBounds());
+}

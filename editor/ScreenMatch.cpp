@@ -1,0 +1,5 @@
+#include "editor/VekScreen.h"
+
+#include "engine/VekAudioProcessor.h"
+
+void VekScreen::runMatch() {}

@@ -1,0 +1,7 @@
+#include "editor/VekScreen.h"
+
+#include "engine/VekAudioProcessor.h"
+
+void VekScreen::prepareSpectrumBuffers() {}
+
+void VekScreen::updateSpectrum() {}

@@ -1,0 +1,176 @@
+#include "editor/VekScreen.h"
+
+#include "engine/VekAudioProcessor.h"
+
+namespace
+{
+constexpr float tickSeconds = 0.03846154f; // one 26 Hz tick
+constexpr float lineSeconds = 0.16f, flashSeconds = 0.7f, collapseSeconds = 0.36f;
+} // namespace
+
+VekScreen::VekScreen(VekAudioProcessor& p)
+    : processor(&p), parameters(&p.parameters), amountParam(p.parameters.getParameter("amount")),
+      rateParam(p.parameters.getParameter("rate"))
+{
+    picture = juce::Image(juce::Image::ARGB, pictureWidth, pictureHeight, false, juce::SoftwareImageType());
+
+    framePixels.assign(picturePixels, 0u);
+    brightnessMap.assign(picturePixels, 0);
+    rowJitter.assign(pictureHeight, 0.0f);
+    for (auto* layer : {&playLayer, &setupLayer, &splashLayer, &tweakLayer, &eqLayer, &fxLayer})
+        layer->assign(layerPixels, 0u);
+    scopeEnvelope.assign(pictureWidth, 0.0f);
+    scopeTrace.assign(pictureWidth, 0.0f);
+
+    drawSplashLayer();
+    drawPlayLayer();
+    drawSetupLayer();
+    drawTweakLayer();
+
+    processor->presetBank.setChangeCallback(
+        [safe = juce::Component::SafePointer<VekScreen>(this)]
+        {
+            if (auto* screen = safe.getComponent())
+            {
+                screen->drawSplashLayer();
+                screen->drawSetupLayer();
+                screen->repaint();
+            }
+        });
+
+    const auto* power = parameters->getRawParameterValue("power");
+    powerOn = power != nullptr && power->load(std::memory_order_relaxed) > 0.5f;
+    powerState = powerOn ? flashState : offState;
+
+    setMouseCursor(juce::MouseCursor::NoCursor);
+    startTimerHz(26);
+}
+
+VekScreen::~VekScreen()
+{
+    processor->presetBank.setChangeCallback({});
+}
+
+void VekScreen::timerCallback()
+{
+    if (powerState == offState)
+    {
+        if (offFrameDrawn)
+            return;
+        offFrameDrawn = true;
+    }
+    else
+    {
+        offFrameDrawn = false;
+
+        animPhase += rateParam != nullptr ? 0.016f + 0.05f * rateParam->getValue() : 0.031f;
+
+        rollY += 2.0f;
+        if (rollY > 308.0f)
+            rollY = -60.0f;
+
+        stateTime += tickSeconds;
+        const auto enter = [this](int state)
+        {
+            powerState = state;
+            stateTime = 0.0f;
+        };
+        if (powerState == lineState && stateTime > lineSeconds)
+            enter(flashState);
+        else if (powerState == flashState && stateTime > flashSeconds)
+            enter(onState);
+        else if (powerState == collapseState && stateTime > collapseSeconds)
+            enter(offState);
+
+        if (toastVisible && now() >= toastExpiry)
+        {
+            toastVisible = false;
+            messageChanged();
+        }
+
+        if (!matchLines.isEmpty() && now() >= matchLinesExpiry)
+        {
+            matchLines.clear();
+            ++matchLinesVersion;
+        }
+
+        if (powerState == onState)
+        {
+            if (page == setupPage)
+                drawSetupLayer();
+            else if ((page == eqPage || page == imagerPage) && powerOn)
+                updateSpectrum();
+        }
+
+        if (processor->matchState.load() == (int)MatchState::captured)
+            runMatch();
+    }
+
+    renderFrame();
+    repaint();
+}
+
+void VekScreen::setPower(bool on)
+{
+    powerOn = on;
+    if (on && (powerState == offState || powerState == collapseState))
+    {
+        powerState = lineState;
+        stateTime = 0.0f;
+    }
+    else if (!on && (powerState == lineState || powerState == flashState || powerState == onState))
+    {
+        powerState = collapseState;
+        stateTime = 0.0f;
+    }
+}
+
+void VekScreen::setPage(int newPage)
+{
+    page = juce::jlimit(0, numPages - 1, newPage);
+    if (page == setupPage)
+        drawSetupLayer();
+    else if (page == tweakPage)
+        drawTweakLayer();
+    repaint();
+}
+
+void VekScreen::cyclePage()
+{
+    static constexpr int next[numPages]{setupPage, scopePage, tweakPage, playPage,
+                                        setupPage, setupPage, setupPage, setupPage};
+    page = next[juce::jlimit(0, numPages - 1, page)];
+
+    if (page == scopePage)
+        showMessage("SCOPE");
+    else if (page == tweakPage)
+        showMessage("TWEAK");
+    else if (page == playPage)
+        showMessage("PLAY");
+
+    nodeMenuBand = nodeMenuHover = -1;
+    editBoxBand = editBoxHover = -1;
+
+    if (page == setupPage)
+        drawSetupLayer();
+    else if (page == tweakPage)
+        drawTweakLayer();
+}
+
+void VekScreen::showMessage(const juce::String& text)
+{
+    toastText = text;
+    toastExpiry = now() + messageDurationMs;
+    toastVisible = true;
+    messageChanged();
+}
+
+void VekScreen::messageChanged()
+{
+    // Every page layer shows the message; the SETUP layer is redrawn on the
+    // next tick anyway, the EQ and effect layers on the next frame.
+    drawPlayLayer();
+    drawSetupLayer();
+    drawTweakLayer();
+    eqLayerKey = fxLayerKey = -1.0e9;
+}
