@@ -118,8 +118,10 @@ juce::String escapeJsonStringContents(const juce::String& text)
 juce::String buildPresetCode(const juce::AudioProcessorValueTreeState& parameters, const PresetSnapshot& bank,
                              int selectedIndex)
 {
+    // With no character the code carries a record's default voicing.
+    const PresetRecord noCharacter;
     juce::String name = "CUSTOM";
-    const float* voicing = presetCodeDefaultVoicing;
+    const float* voicing = noCharacter.voicing;
     int noise = 0;
     if (juce::isPositiveAndBelow(selectedIndex, bank.presets.size()))
     {
@@ -132,7 +134,7 @@ juce::String buildPresetCode(const juce::AudioProcessorValueTreeState& parameter
     juce::String code;
     code << "{ \"name\": \"" << escapeJsonStringContents(name) << "\", \"voicing\": [";
     for (int i = 0; i < presetVoicingCount; ++i)
-        code << (i > 0 ? ", " : "") << number(voicing[i], 3, presetCodeDefaultVoicing[i]);
+        code << (i > 0 ? ", " : "") << number(voicing[i], 3, noCharacter.voicing[i]);
 
     code << "], \"knobs\": [";
     for (int i = 0; i < presetCodeKnobCount; ++i)

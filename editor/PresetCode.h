@@ -7,8 +7,6 @@
 // A preset code carries the first knobs of a record, up to the delay settings.
 constexpr int presetCodeKnobCount = 18;
 
-constexpr float presetCodeDefaultVoicing[presetVoicingCount]{1.0f, 1.0f, 0.35f, 1.0f, 1.0f, 1.15f, 1.0f};
-
 // Writes a stored character into the parameters, each value in its own
 // change gesture: the knobs in record order, then band by band on, dyn and,
 // for an active band, f, q and gain, or for an inactive one the gain at 0 dB.

@@ -264,6 +264,15 @@ TEST_F(CityDisplayTest, CodeMenuOffersOneItemThatCopiesAndConfirms)
     EXPECT_EQ(screen.toastExpiry, 6400u);
 }
 
+TEST_F(CityDisplayTest, PresetCodeOfDefaultsWithAnEmptyBankIsTheCustomCode)
+{
+    EXPECT_EQ(
+        display.presetCodeText(),
+        "{ \"name\": \"CUSTOM\", \"voicing\": [1.000, 1.000, 0.350, 1.000, 1.000, 1.150, 1.000], \"knobs\": "
+        "[0.500, 0.620, 0.000, 0.600, 0.220, 1.000, 0.410, 0.500, 0.250, 0.500, 0.000, 0.000, 0.000, 0.500, "
+        "0.000, 0.350, 0.000, 0.000] }");
+}
+
 TEST_F(CityDisplayTest, PresetCodeNamesTheSelectedCharacterAsAnEdit)
 {
     setBank(12);
