@@ -1,31 +1,457 @@
 #include "editor/VekScreen.h"
 
+#include "editor/PresetCode.h"
+#include "engine/ParameterGesture.h"
 #include "engine/VekAudioProcessor.h"
 
-void VekScreen::mouseMove(const juce::MouseEvent&) {}
+#include <algorithm>
+#include <cmath>
 
-void VekScreen::mouseExit(const juce::MouseEvent&) {}
-
-void VekScreen::mouseDown(const juce::MouseEvent&) {}
-
-void VekScreen::mouseDrag(const juce::MouseEvent&) {}
-
-void VekScreen::mouseUp(const juce::MouseEvent&) {}
-
-void VekScreen::mouseDoubleClick(const juce::MouseEvent&) {}
-
-void VekScreen::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) {}
-
-int VekScreen::setupButtonAt(juce::Point<float>) const
+namespace
 {
+// Positions in the units the pages are laid out in; a component without
+// size counts as one pixel wide and high.
+struct Units
+{
+    float lx, ly; // layer units, 210 x 148
+    float u, v;   // u 0..1 across, v -1 (top) .. 1 (bottom)
+};
+
+Units unitsAt(juce::Point<float> position, int width, int height)
+{
+    const float w = (float)std::max(width, 1), h = (float)std::max(height, 1);
+    return {position.x / w * (float)VekScreen::layerWidth, position.y / h * (float)VekScreen::layerHeight,
+            position.x / w, 2.0f * position.y / h - 1.0f};
+}
+
+constexpr const char* scopeModeNames[3]{"WAVE", "OSCILLOSCOPE", "RING"};
+constexpr const char* divisionNames[6]{"FREE", "1/16", "1/8", "1/8D", "1/4", "1/2"};
+constexpr int aiButton = 4;
+
+enum FxControl : int
+{
+    noControl = 0,
+    echoControl = 1,
+    pingPongControl = 2,
+    widthControl = 3,
+    crossoverControl = 4,
+    imagerControl = 5
+};
+
+const char* fxControlParameterId(int control)
+{
+    switch (control)
+    {
+    case echoControl:
+        return "echo";
+    case pingPongControl:
+        return "dlypp";
+    case widthControl:
+        return "width";
+    case crossoverControl:
+        return "imgxov";
+    case imagerControl:
+        return "imager";
+    default:
+        return nullptr;
+    }
+}
+
+// The page on which the drag under way began, -1 when there is none.
+int pageOfDrag(const VekScreen& s)
+{
+    if (s.xyDragging)
+        return VekScreen::playPage;
+    if (s.setupBarDrag)
+        return VekScreen::setupPage;
+    if (s.tweakDrag)
+        return VekScreen::tweakPage;
+    if (s.fxDragControl == echoControl || s.fxDragControl == pingPongControl)
+        return VekScreen::delayPage;
+    if (s.fxDragControl == widthControl)
+        return VekScreen::stereoPage;
+    if (s.fxDragControl == crossoverControl || s.fxDragControl == imagerControl)
+        return VekScreen::imagerPage;
+    if (s.eqDragNode >= 0 || s.editBoxDrag >= 0 || s.editBoxMoving)
+        return VekScreen::eqPage;
     return -1;
 }
 
-int VekScreen::setupRowAt(juce::Point<float>) const
+// Ends whatever drag is under way with every gesture it holds open, so that
+// each begin the host saw gets its end, whatever order the events came in.
+void endDrag(VekScreen& s)
 {
+    const bool holdsGesture =
+        s.editBoxDrag >= 0 || s.fxDragControl != noControl || s.setupBarDrag || s.tweakDrag;
+    if (holdsGesture && s.gestureParameter != nullptr)
+        s.gestureParameter->endChangeGesture();
+    s.gestureParameter = nullptr;
+    s.editBoxMoving = false;
+    s.editBoxDrag = -1;
+    s.fxDragControl = noControl;
+    s.setupBarDrag = false;
+    s.tweakDrag = false;
+    s.eqDragNode = -1; // node drags hold no gesture
+    if (s.xyDragging)
+    {
+        s.xyDragging = false;
+        if (s.amountParam != nullptr)
+            s.amountParam->endChangeGesture();
+        if (s.rateParam != nullptr)
+            s.rateParam->endChangeGesture();
+    }
+}
+
+// A drag never moves a control of a page other than the one it began on.
+void endDragLeftBehind(VekScreen& s)
+{
+    const int dragPage = pageOfDrag(s);
+    if (dragPage >= 0 && dragPage != s.page)
+        endDrag(s);
+}
+} // namespace
+
+int VekScreen::setupButtonAt(juce::Point<float> position) const
+{
+    if (getWidth() <= 0 || getHeight() <= 0)
+        return -1;
+    const Units p = unitsAt(position, getWidth(), getHeight());
+    if (!(p.ly >= 126.0f && p.ly < 141.0f))
+        return -1;
+    for (int b = 0; b < (int)setupButtonLabels.size(); ++b)
+    {
+        const float left = 10.0f + 38.0f * (float)b;
+        if (p.lx >= left && p.lx < left + 36.0f)
+            return b;
+    }
     return -1;
 }
 
-void VekScreen::applyXyPad(juce::Point<float>) {}
+int VekScreen::setupRowAt(juce::Point<float> position) const
+{
+    if (getWidth() <= 0 || getHeight() <= 0)
+        return -1;
+    const Units p = unitsAt(position, getWidth(), getHeight());
+    const float slot = std::floor((p.ly - 32.0f) / 10.0f);
+    if (!(slot >= 0.0f && slot < (float)numVisibleSetupRows))
+        return -1;
+    const int row = (int)slot + setupScroll;
+    return row >= 0 && row < numSetupRows ? row : -1;
+}
 
-void VekScreen::applyFxDrag(juce::Point<float>) {}
+void VekScreen::applyXyPad(juce::Point<float> position)
+{
+    // A margin of 26 pixels on every side; up is a high rate.
+    const float ax = juce::jlimit(0.0f, 1.0f, (position.x - 26.0f) / (float)std::max(getWidth() - 52, 1));
+    const float ay = juce::jlimit(0.0f, 1.0f, (position.y - 26.0f) / (float)std::max(getHeight() - 52, 1));
+    if (amountParam != nullptr)
+        amountParam->setValueNotifyingHost(ax);
+    if (rateParam != nullptr)
+        rateParam->setValueNotifyingHost(1.0f - ay);
+}
+
+void VekScreen::applyFxDrag(juce::Point<float> position)
+{
+    if (fxDragControl == noControl || gestureParameter == nullptr)
+        return;
+    const Units p = unitsAt(position, getWidth(), getHeight());
+    const float u = juce::jlimit(0.0f, 1.0f, p.u);
+    float value = 0.0f;
+    if (fxDragControl == crossoverControl)
+    {
+        // Along the frequency axis of the EQ page, stopping at 80 and 600 Hz.
+        const float hz = juce::jlimit(80.0f, 600.0f, 30.0f * std::pow(600.0f, u));
+        value = std::log(hz / 80.0f) / std::log(7.5f);
+    }
+    else if (fxDragControl == imagerControl)
+        value = juce::jlimit(0.0f, 1.0f, (0.62f - p.v) / 1.24f);
+    else
+        value = juce::jlimit(0.0f, 1.0f, (u - 0.16f) / 0.70000005f);
+    gestureParameter->setValueNotifyingHost(value);
+}
+
+void VekScreen::mouseMove(const juce::MouseEvent& e)
+{
+    pointerX = e.position.x;
+    pointerY = e.position.y;
+    if (nodeMenuBand >= 1)
+        nodeMenuHover = nodeMenuItemAt(e.position);
+    if (editBoxBand >= 1)
+        editBoxHover = hitTestPopup(e.position);
+    if (page == setupPage)
+    {
+        const int b = setupButtonAt(e.position);
+        if (b != setupHoverButton)
+        {
+            setupHoverButton = b;
+            drawSetupLayer();
+        }
+    }
+}
+
+void VekScreen::mouseExit(const juce::MouseEvent&)
+{
+    pointerX = pointerY = -500.0f;
+    if (setupHoverButton != -1)
+    {
+        setupHoverButton = -1;
+        if (page == setupPage)
+            drawSetupLayer();
+    }
+}
+
+void VekScreen::mouseDown(const juce::MouseEvent& e)
+{
+    pointerX = e.position.x;
+    pointerY = e.position.y;
+    // A press whose predecessor never saw its release ends that drag first;
+    // only what this press picks may be dragged.
+    endDrag(*this);
+
+    const bool on = powerState == onState;
+    if (editBoxBand >= 1 && page == eqPage && on)
+    {
+        editBoxMouseDown(e);
+        return;
+    }
+    if (nodeMenuBand >= 1 && page == eqPage && on)
+    {
+        nodeMenuMouseDown(e);
+        return;
+    }
+    if (e.mods.isRightButtonDown())
+    {
+        if (page == eqPage && on && eqRightMouseDown(e))
+            return;
+        cyclePage(); // in every power state
+        return;
+    }
+    if (!on)
+        return;
+
+    const Units p = unitsAt(e.position, getWidth(), getHeight());
+    switch (page)
+    {
+    case playPage:
+        xyDragging = true;
+        if (amountParam != nullptr)
+            amountParam->beginChangeGesture();
+        if (rateParam != nullptr)
+            rateParam->beginChangeGesture();
+        applyXyPad(e.position);
+        break;
+
+    case setupPage:
+    {
+        const int b = setupButtonAt(e.position);
+        if (b >= 0)
+        {
+            // The buttons act on a double click; a single one says so.
+            if (e.getNumberOfClicks() == 1)
+            {
+                const bool listening = processor->matchState.load() == (int)MatchState::listening;
+                showMessage(b == aiButton && listening ? "DOUBLE-CLICK TO CANCEL" : "DOUBLE-CLICK");
+            }
+            break;
+        }
+        const int rowIndex = setupRowAt(e.position);
+        if (rowIndex < 0)
+            break;
+        setupRow = rowIndex;
+        const SetupRow& row = setupRows[(size_t)rowIndex];
+        auto* parameter = parameters->getParameter(row.parameterId);
+        if (parameter == nullptr)
+        {
+            drawSetupLayer();
+            break;
+        }
+        if (row.kind == switchRow)
+            setParameterWithGesture(parameter, parameter->getValue() > 0.5f ? 0.0f : 1.0f);
+        else if (row.kind == choiceRow)
+        {
+            int n = 2;
+            if (auto* choice = dynamic_cast<juce::AudioParameterChoice*>(parameter))
+                n = std::max(choice->choices.size(), 2);
+            const int k = ((int)std::lroundf(parameter->getValue() * (float)(n - 1)) + 1) % n;
+            setParameterWithGesture(parameter, (float)k / (float)(n - 1));
+            if (juce::String(row.parameterId) == "city")
+            {
+                const auto bank = processor->presetBank.getSnapshot();
+                if (k < bank.presets.size())
+                    applyPresetRecord(*parameters, bank.presets.getReference(k));
+            }
+        }
+        else
+        {
+            // The press changes nothing: 260 pixels of movement span the range from here.
+            setupBarDrag = true;
+            gestureParameter = parameter;
+            setupDragStartX = e.position.x;
+            setupDragStartValue = parameter->getValue();
+            parameter->beginChangeGesture();
+        }
+        drawSetupLayer();
+        break;
+    }
+
+    case scopePage:
+        scopeMode = (juce::jlimit(0, 2, scopeMode) + 1) % 3;
+        showMessage(scopeModeNames[scopeMode]);
+        break;
+
+    case tweakPage:
+    {
+        const auto& item = tweakItems[(size_t)juce::jlimit(0, numTweakItems - 1, tweakIndex)];
+        auto* parameter = parameters->getParameter(item.parameterId);
+        if (parameter == nullptr)
+            break;
+        tweakDrag = true;
+        gestureParameter = parameter;
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost(juce::jlimit(0.0f, 1.0f, (p.u - 0.1f) / 0.8f));
+        break;
+    }
+
+    case eqPage:
+        eqLeftMouseDown(e);
+        break;
+
+    case delayPage:
+    case stereoPage:
+    case imagerPage:
+    {
+        int control = noControl;
+        if (page == delayPage)
+        {
+            if (std::abs(p.v + 0.52f) < 0.115f && p.u >= 0.16f && p.u < 0.86f)
+            {
+                const int i = std::min((int)((p.u - 0.16f) / 0.11666667f), 5);
+                setParameterWithGesture(parameters->getParameter("dlydiv"), (float)i / 5.0f);
+                showMessage(divisionNames[i]);
+                break;
+            }
+            if (std::abs(p.v - 0.02f) < 0.11f)
+                control = echoControl;
+            else if (std::abs(p.v - 0.42f) < 0.11f)
+                control = pingPongControl;
+        }
+        else if (page == stereoPage)
+        {
+            if (std::abs(p.v - 0.72f) < 0.11f)
+                control = widthControl;
+        }
+        else if (p.u > 0.87f)
+            control = imagerControl; // the fader on the right, at any height
+        else if (std::abs(p.v + 0.08f) < 0.16f)
+            control = crossoverControl;
+
+        if (control == noControl)
+            break;
+        fxDragControl = control;
+        gestureParameter = parameters->getParameter(fxControlParameterId(control));
+        if (gestureParameter == nullptr)
+        {
+            fxDragControl = noControl;
+            break;
+        }
+        gestureParameter->beginChangeGesture();
+        applyFxDrag(e.position);
+        break;
+    }
+
+    default:
+        break;
+    }
+}
+
+void VekScreen::mouseDrag(const juce::MouseEvent& e)
+{
+    pointerX = e.position.x;
+    pointerY = e.position.y;
+    if (e.mods.isRightButtonDown())
+        return;
+    endDragLeftBehind(*this);
+
+    if (editBoxMoving)
+        moveEditBox(e);
+    else if (editBoxDrag >= 0 && gestureParameter != nullptr)
+        turnEditBoxKnob(e);
+    else if (fxDragControl != noControl)
+        applyFxDrag(e.position);
+    else if (setupBarDrag && gestureParameter != nullptr)
+    {
+        gestureParameter->setValueNotifyingHost(
+            juce::jlimit(0.0f, 1.0f, setupDragStartValue + (e.position.x - setupDragStartX) / 260.0f));
+        drawSetupLayer();
+    }
+    else if (tweakDrag && gestureParameter != nullptr)
+    {
+        const Units p = unitsAt(e.position, getWidth(), getHeight());
+        gestureParameter->setValueNotifyingHost(juce::jlimit(0.0f, 1.0f, (p.u - 0.1f) / 0.8f));
+    }
+    else if (eqDragNode >= 0)
+        dragEqNode(e);
+    else if (xyDragging)
+        applyXyPad(e.position);
+}
+
+void VekScreen::mouseUp(const juce::MouseEvent&)
+{
+    endDrag(*this);
+}
+
+void VekScreen::mouseDoubleClick(const juce::MouseEvent& e)
+{
+    if (e.mods.isRightButtonDown() || powerState != onState)
+        return;
+
+    if (page == setupPage)
+    {
+        const int b = setupButtonAt(e.position);
+        if (b < 0)
+            return;
+        if (b < aiButton)
+        {
+            endDrag(*this);
+            setPage(eqPage + b);
+            showMessage(setupButtonLabels[(size_t)b]);
+            return;
+        }
+        if (processor->matchState.load() == (int)MatchState::listening)
+        {
+            processor->cancelListening();
+            showMessage("AI CANCELLED");
+        }
+        else
+        {
+            // Listening starts only on a prepared processor with no capture
+            // waiting; the message says so only when it did.
+            const int before = processor->matchState.load();
+            processor->startListening();
+            if (before == (int)MatchState::idle && processor->matchState.load() != (int)MatchState::idle)
+                showMessage("AI LISTENING");
+        }
+        drawSetupLayer();
+    }
+    else if (page == eqPage)
+        eqMouseDoubleClick(e);
+}
+
+void VekScreen::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+{
+    if (powerState != onState)
+        return;
+    endDragLeftBehind(*this);
+    if (page == setupPage)
+    {
+        const int step = wheel.deltaY > 0.0f ? -1 : 1;
+        const int scroll = juce::jlimit(0, maxSetupScroll, setupScroll + step);
+        if (scroll != setupScroll)
+        {
+            setupScroll = scroll;
+            drawSetupLayer();
+        }
+    }
+    else if (page == eqPage)
+        eqMouseWheelMove(wheel);
+}

@@ -2,34 +2,702 @@
 
 #include "engine/VekAudioProcessor.h"
 
-float valueNoise2D(float, float, uint32_t) noexcept
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+// The pictures work on whole rows so that the compiler can vectorise the
+// per-pixel formulas; the PLAY field is the screen's heaviest work and is
+// built a second time for AVX2, chosen at run time.
+
+#if defined(__GNUC__)
+#define KORVALEN_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define KORVALEN_ALWAYS_INLINE inline
+#endif
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define KORVALEN_AVX2_PATH 1
+#endif
+
+namespace
 {
-    return 0.0f;
+constexpr int lastColumn = VekScreen::pictureWidth - 1;
+constexpr int lastRow = VekScreen::pictureHeight - 1;
+constexpr float aspect = 1.458f; // the glass's width over its height, so round things stay round
+
+struct Rgb
+{
+    float r, g, b;
+};
+
+// Branch-free floor for the lattice; exact for every float within the int range.
+KORVALEN_ALWAYS_INLINE int32_t floorToInt(float x) noexcept
+{
+    const int32_t i = (int32_t)x;
+    return i - (int32_t)((float)i > x);
 }
 
-// Placeholder pictures: each page shows its base colour until its picture is drawn here.
-void VekScreen::drawPlayPicture(ScreenRow& row) const
+KORVALEN_ALWAYS_INLINE float smooth(float t) noexcept
 {
-    for (int c = row.first; c < row.end; ++c)
+    return (3.0f - 2.0f * t) * (t * t);
+}
+
+KORVALEN_ALWAYS_INLINE float latticeValue(uint32_t h) noexcept
+{
+    h ^= h >> 16;
+    h *= 0x7FEB352Du;
+    h ^= h >> 15;
+    h *= 0x846CA68Bu;
+    h ^= h >> 16;
+    // The same value as screenHashMix; the signed conversion vectorises.
+    return (float)(int32_t)(h & 0xFFFFu) / 65535.0f;
+}
+
+KORVALEN_ALWAYS_INLINE float latticeNoise(float p, float q, uint32_t seed) noexcept
+{
+    const int32_t ip = floorToInt(p), iq = floorToInt(q);
+    const float tp = p - (float)ip, tq = q - (float)iq;
+    const uint32_t hp0 = (uint32_t)ip * 374761393u, hp1 = hp0 + 374761393u;
+    const uint32_t hq0 = (uint32_t)iq * 668265263u, hq1 = hq0 + 668265263u;
+    const float c00 = latticeValue(hp0 ^ hq0 ^ seed), c10 = latticeValue(hp1 ^ hq0 ^ seed);
+    const float c01 = latticeValue(hp0 ^ hq1 ^ seed), c11 = latticeValue(hp1 ^ hq1 ^ seed);
+    const float wp = smooth(tp), wq = smooth(tq);
+    const float a = c00 + (c10 - c00) * wp;
+    const float b = c01 + (c11 - c01) * wp;
+    return a + (b - a) * wq;
+}
+
+// e^x for x <= 0, within a few float ulps, written so that it vectorises.
+KORVALEN_ALWAYS_INLINE float expNonPositive(float x) noexcept
+{
+    const float t = x * 1.44269504f;
+    const int32_t n = floorToInt(t);
+    const float fn = (float)n;
+    const float r = x - fn * 0.693145751953125f - fn * 1.428606765330187e-6f;
+    float p = 1.9875691500e-4f;
+    p = p * r + 1.3981999507e-3f;
+    p = p * r + 8.3334519073e-3f;
+    p = p * r + 4.1665795894e-2f;
+    p = p * r + 1.6666665459e-1f;
+    p = p * r + 5.0000001201e-1f;
+    p = p * r * r + r + 1.0f;
+    int32_t bits;
+    std::memcpy(&bits, &p, sizeof bits);
+    bits += (int32_t)((uint32_t)n << 23);
+    bits &= -(int32_t)(x >= -87.0f); // below that e^x is no longer a normal float
+    float out;
+    std::memcpy(&out, &bits, sizeof out);
+    return out;
+}
+
+// A select through bit masks: the compiler keeps it branch-free, so the loops
+// around it still vectorise.
+KORVALEN_ALWAYS_INLINE float pick(bool condition, float a, float b) noexcept
+{
+    int32_t ia, ib;
+    std::memcpy(&ia, &a, sizeof ia);
+    std::memcpy(&ib, &b, sizeof ib);
+    const int32_t mask = -(int32_t)condition;
+    const int32_t bits = (ia & mask) | (ib & ~mask);
+    float out;
+    std::memcpy(&out, &bits, sizeof out);
+    return out;
+}
+
+KORVALEN_ALWAYS_INLINE float clamp01(float v) noexcept
+{
+    const float low = pick(v > 0.0f, v, 0.0f);
+    return pick(low < 1.0f, low, 1.0f);
+}
+
+KORVALEN_ALWAYS_INLINE float twoOctaves(float px, float py, uint32_t s1, uint32_t s2) noexcept
+{
+    return 0.38f * latticeNoise(2.13f * px + 17.3f, 2.13f * py + 9.1f, s1) + 0.62f * latticeNoise(px, py, s2);
+}
+
+struct PlayInputs
+{
+    float dotX, dotY, aA, aB, amount;
+    float glowGain;  // 0.7 lvl + 0.62
+    float haloGain;  // 34 lvl + 16
+    float haloScale; // 1 / (0.0062 (0.8 lvl + 1))
+    float coreScale; // 1 / (0.0006 (1.5 lvl + 1))
+};
+
+template<bool Dragging>
+KORVALEN_ALWAYS_INLINE void playFieldBody(ScreenRow& row, const PlayInputs& in) noexcept
+{
+    // Locals, not reads through `in`: stores to the row could otherwise alias them.
+    const float* const U = row.U.data();
+    const float* const V = row.V.data();
+    float* const red = row.red.data();
+    float* const green = row.green.data();
+    float* const blue = row.blue.data();
+    const int first = row.first, end = row.end;
+    const float dotX = in.dotX, dotY = in.dotY, aA = in.aA, aB = in.aB;
+    const float glowGain = in.glowGain, haloGain = in.haloGain, haloScale = in.haloScale,
+                coreScale = in.coreScale;
+    const float warpX = 1.3f * in.amount + 1.5f, warpY = 1.1f * in.amount + 1.3f;
+
+    for (int c = first; c < end; ++c)
     {
-        row.red[(size_t)c] = 10.0f;
-        row.green[(size_t)c] = 8.0f;
-        row.blue[(size_t)c] = 20.0f;
+        const float du = U[c] - dotX, dv = V[c] - dotY;
+        const float d2 = du * du + dv * dv;
+        const float g0 = expNonPositive(-d2 / 0.09f) * glowGain;
+        const float px = 1.1f * U[c], py = 1.02f * V[c];
+
+        const float nA = twoOctaves(1.05f * px - 0.7f * aB, 1.3f * py + 0.8f * aA, 40549u, 82u);
+        const float nB = twoOctaves(1.25f * px + aA, 1.15f * py - aB, 40470u, 33u);
+        const float wx = px + (nB - 0.5f) * warpX;
+        const float wy = py + (nA - 0.5f) * warpY;
+        const float nC = twoOctaves(0.85f * wx + 0.6f * aA, 0.8f * wy + 0.5f * aB, 40486u, 17u);
+        const float m1 = latticeNoise(4.6f * wx - aB, 4.3f * wy + aA, 60u);
+        const float m2 = latticeNoise(0.55f * wx + 13.7f + 0.6f * aB, 1.35f * wy - 5.2f, 171u);
+
+        const float fm = smooth(clamp01((nC - 0.34f) / 0.46f)) * (0.22f * m1 + 0.78f);
+        const float hl = 0.75f * smooth(clamp01((m2 - 0.78f) / (0.92f - 0.78f)));
+        const float kk = std::min(1.6f * fm, 1.0f);
+
+        const float dr = 10.0f + (38.0f * nC + 38.0f) * kk;
+        const float dg = 8.0f + (29.0f * nC + 21.0f) * kk;
+        const float db = 20.0f + (32.0f * nC + 50.0f) * kk;
+        const float ar = 204.0f + 31.0f * nA, ag = 126.0f + 34.0f * nA, ab = 158.0f + 30.0f * nA;
+        const float br = 111.0f + 43.0f * nA, bg = 111.0f + 40.0f * nA, bb = 168.0f + 33.0f * nA;
+        const float cr = ar + (br - ar) * hl, cg = ag + (bg - ag) * hl, cb = ab + (bb - ab) * hl;
+        const float fm2 = fm * fm;
+        float r = dr + (cr - dr) * fm2;
+        float g = dg + (cg - dg) * fm2;
+        float b = db + (cb - db) * fm2;
+
+        const float glow = std::min(0.85f * g0 * (0.75f * fm + 0.25f), 1.0f);
+        const float edge = 4.0f * fm * (1.0f - fm) * g0;
+        r = r + ((248.0f - 36.0f * hl) - r) * glow + edge * 46.0f;
+        g = g + ((208.0f + 4.0f * hl) - g) * glow + edge * 34.0f;
+        b = b + ((222.0f + 16.0f * hl) - b) * glow + edge * 42.0f;
+
+        if constexpr (Dragging)
+        {
+            const float off = std::sqrt(d2) - 0.052f;
+            const float ring = std::min(0.88f * expNonPositive(-(off * off) * 30000.0f), 1.0f);
+            r += (3.0f - r) * ring;
+            g += (3.0f - g) * ring;
+            b += (4.0f - b) * ring;
+        }
+
+        const float halo = haloGain * expNonPositive(-d2 * haloScale);
+        r += halo;
+        g += halo;
+        b += halo;
+
+        const float core = std::min(1.4f * expNonPositive(-d2 * coreScale), 1.0f);
+        red[c] = r + (252.0f - r) * core;
+        green[c] = g + (252.0f - g) * core;
+        blue[c] = b + (252.0f - b) * core;
     }
 }
 
-void VekScreen::drawScopePicture(ScreenRow&) const {}
+void playFieldPortable(ScreenRow& row, const PlayInputs& in, bool dragging) noexcept
+{
+    if (dragging)
+        playFieldBody<true>(row, in);
+    else
+        playFieldBody<false>(row, in);
+}
 
-void VekScreen::drawTweakPicture(ScreenRow&) const {}
+#if KORVALEN_AVX2_PATH
+__attribute__((target("avx2"))) void playFieldAvx2(ScreenRow& row, const PlayInputs& in,
+                                                   bool dragging) noexcept
+{
+    if (dragging)
+        playFieldBody<true>(row, in);
+    else
+        playFieldBody<false>(row, in);
+}
 
-void VekScreen::drawEqPicture(ScreenRow&) const {}
+bool cpuHasAvx2() noexcept
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
 
-void VekScreen::drawDelayPicture(ScreenRow&) const {}
+KORVALEN_ALWAYS_INLINE int columnAt(float xf) noexcept
+{
+    return (int)std::min(std::max(351.0f * xf, 0.0f), 351.0f);
+}
 
-void VekScreen::drawStereoPicture(ScreenRow&) const {}
+KORVALEN_ALWAYS_INLINE int rowAt(float t) noexcept
+{
+    return (int)std::min(std::max(247.0f * t, 0.0f), 247.0f);
+}
 
-void VekScreen::drawImagerPicture(ScreenRow&) const {}
+KORVALEN_ALWAYS_INLINE void add(ScreenRow& row, int c, Rgb colour, float k = 1.0f) noexcept
+{
+    row.red[(size_t)c] += k * colour.r;
+    row.green[(size_t)c] += k * colour.g;
+    row.blue[(size_t)c] += k * colour.b;
+}
 
-void VekScreen::drawListenProgressOverlay(ScreenRow&) const {}
+KORVALEN_ALWAYS_INLINE void set(ScreenRow& row, int c, Rgb colour) noexcept
+{
+    row.red[(size_t)c] = colour.r;
+    row.green[(size_t)c] = colour.g;
+    row.blue[(size_t)c] = colour.b;
+}
 
-void VekScreen::drawPointerOverlay(ScreenRow&) const {}
+// A line of half-thickness h through the values of neighbouring columns.
+template<size_t N>
+KORVALEN_ALWAYS_INLINE void drawLine(ScreenRow& row, int c, int col, const std::array<float, N>& values,
+                                     float h, float k, Rgb colour) noexcept
+{
+    const float a0 = values[(size_t)col], a1 = values[(size_t)std::min(col + 1, lastColumn)];
+    const float v = row.V[(size_t)c];
+    const float w = std::min(std::max(a0, a1) + h - v, v - (std::min(a0, a1) - h));
+    if (w > 0.0f)
+        add(row, c, colour, std::min(w * k, 1.0f));
+}
+
+constexpr Rgb darkRim{7.0f, 9.0f, 11.0f};
+constexpr Rgb sliderFill{110.0f, 235.0f, 160.0f};
+constexpr Rgb trackColour{22.0f, 40.0f, 29.0f};
+constexpr Rgb trackFilled{46.0f, 96.0f, 63.0f};
+constexpr Rgb dashedMarker{46.0f, 30.0f, 10.0f};
+
+KORVALEN_ALWAYS_INLINE void drawKnob(ScreenRow& row, int c, float kx, float ky, bool dragged,
+                                     Rgb fill) noexcept
+{
+    const float dx = 2.0f * (row.xf[(size_t)c] - kx) * aspect;
+    const float dy = row.V[(size_t)c] - ky;
+    if (std::abs(dx) > 0.075f || std::abs(dy) > 0.075f)
+        return;
+    const float d2 = dx * dx + dy * dy;
+    const float radius = dragged ? 0.00135f : 0.0008f;
+    if (d2 < radius)
+        set(row, c, fill);
+    else if (d2 < 1.6f * radius)
+        set(row, c, darkRim);
+}
+
+// A horizontal control on the effect pages: track from 0.16 to 0.86 of the width.
+void drawSlider(ScreenRow& row, float y0, float value, bool dragged) noexcept
+{
+    const float knobX = 0.16f + 0.7f * value;
+    for (int c = row.first; c < row.end; ++c)
+    {
+        const float xf = row.xf[(size_t)c];
+        const float off = std::abs(row.V[(size_t)c] - y0);
+        if (xf >= 0.16f && xf <= 0.86f && off < 0.008f)
+        {
+            add(row, c, trackColour);
+            if (off < 0.005f && xf <= knobX)
+                add(row, c, trackFilled);
+        }
+        drawKnob(row, c, knobX, y0, dragged, sliderFill);
+    }
+}
+
+// Whether any pixel of the row lies within reach vertically of a feature at v.
+struct RowSpan
+{
+    float low = 0.0f, high = 0.0f;
+    bool near(float v, float reach) const noexcept { return v >= low - reach && v <= high + reach; }
+};
+
+RowSpan spanOf(const ScreenRow& row) noexcept
+{
+    RowSpan s{1.0e9f, -1.0e9f};
+    for (int c = row.first; c < row.end; ++c)
+    {
+        s.low = std::min(s.low, row.V[(size_t)c]);
+        s.high = std::max(s.high, row.V[(size_t)c]);
+    }
+    return s;
+}
+
+void drawGrid(ScreenRow& row, const std::array<float, 3>& major, const std::array<float, 5>& minor) noexcept
+{
+    for (int c = row.first; c < row.end; ++c)
+    {
+        const float xf = row.xf[(size_t)c];
+        for (const float g : major)
+            if (std::abs(xf - g) < 0.0022f)
+                add(row, c, {16.0f, 22.0f, 28.0f});
+        for (const float g : minor)
+            if (std::abs(xf - g) < 0.0018f)
+                add(row, c, {7.0f, 10.0f, 13.0f});
+    }
+}
+
+KORVALEN_ALWAYS_INLINE bool dashOn(float v) noexcept
+{
+    return ((int)(30.0f * (v + 1.0f)) & 1) == 0;
+}
+
+constexpr Rgb nodeColours[10]{{255.0f, 150.0f, 40.0f}, {230.0f, 195.0f, 74.0f},  {111.0f, 224.0f, 138.0f},
+                              {90.0f, 180.0f, 255.0f}, {192.0f, 140.0f, 255.0f}, {255.0f, 122.0f, 110.0f},
+                              {84.0f, 224.0f, 216.0f}, {255.0f, 158.0f, 74.0f},  {255.0f, 122.0f, 200.0f},
+                              {255.0f, 150.0f, 40.0f}};
+
+constexpr const char* pointerSprite[19]{"X...........", "XX..........", "X#X.........", "X##X........",
+                                        "X###X.......", "X####X......", "X#####X.....", "X######X....",
+                                        "X#######X...", "X########X..", "X#####XXXXX.", "X##X##X.....",
+                                        "X#X.X##X....", "XX..X##X....", "X....X##X...", ".....X##X...",
+                                        "......X##X..", "......X##X..", ".......XX..."};
+} // namespace
+
+float valueNoise2D(float p, float q, uint32_t seed) noexcept
+{
+    // Outside the int range (or NaN) the lattice is undefined; such points share the edge cell.
+    constexpr float limit = 2.0e9f;
+    p = p >= -limit ? std::min(p, limit) : -limit;
+    q = q >= -limit ? std::min(q, limit) : -limit;
+    return latticeNoise(p, q, seed);
+}
+
+void VekScreen::drawPlayPicture(ScreenRow& row) const
+{
+    const auto& f = frame;
+    const float lvl = scopeLevel;
+    const PlayInputs in{f.dotX,
+                        f.dotY,
+                        f.aA,
+                        f.aB,
+                        f.amount,
+                        0.7f * lvl + 0.62f,
+                        34.0f * lvl + 16.0f,
+                        1.0f / (0.0062f * (0.8f * lvl + 1.0f)),
+                        1.0f / (0.0006f * (1.5f * lvl + 1.0f))};
+#if KORVALEN_AVX2_PATH
+    if (cpuHasAvx2())
+    {
+        playFieldAvx2(row, in, xyDragging);
+        return;
+    }
+#endif
+    playFieldPortable(row, in, xyDragging);
+}
+
+void VekScreen::drawScopePicture(ScreenRow& row) const
+{
+    if (scopeMode == waveView)
+    {
+        for (int c = row.first; c < row.end; ++c)
+        {
+            const float a = scopeEnvelope[(size_t)columnAt(row.xf[(size_t)c])];
+            const float m = std::abs(row.V[(size_t)c]);
+            if (a >= m)
+            {
+                const float f = 0.55f + 0.45f * (a > 0.004f ? m / a : 0.0f);
+                set(row, c, {118.0f * f, 208.0f * f, 152.0f * f});
+            }
+            else if (a + 0.012f > m)
+                set(row, c, {165.0f, 238.0f, 185.0f});
+        }
+    }
+    else if (scopeMode == oscilloscopeView)
+    {
+        if (persistence.empty())
+            return;
+        for (int c = row.first; c < row.end; ++c)
+        {
+            const float e =
+                persistence[(size_t)(rowAt(row.T[(size_t)c]) * pictureWidth + columnAt(row.xf[(size_t)c]))];
+            const float lo = std::min(e, 1.0f), hi = clamp01(e - 1.0f);
+            set(row, c,
+                {4.0f + 150.0f * lo + 92.0f * hi, 4.0f + 244.0f * lo + 11.0f * hi,
+                 6.0f + 60.0f * lo + 170.0f * hi});
+        }
+    }
+    else
+    {
+        constexpr float twoPi = 6.2831855f;
+        for (int c = row.first; c < row.end; ++c)
+        {
+            const float x = aspect * row.U[(size_t)c], v = row.V[(size_t)c];
+            const float rho = std::sqrt(x * x + v * v);
+            // The trace bends the circle by at most 0.26; beyond 0.2 more the glow is nil.
+            if (rho < 0.06f || rho > 0.98f)
+            {
+                set(row, c, {4.0f, 4.0f, 6.0f});
+                continue;
+            }
+            const int cr = (int)std::min(std::max((std::atan2(v, x) / twoPi + 0.5f) * 351.0f, 0.0f), 351.0f);
+            const float d = 55.0f * (rho - (0.52f + 0.26f * scopeTrace[(size_t)cr]));
+            const float q = expNonPositive(-(d * d) / 3.4f);
+            set(row, c, {4.0f + 118.0f * q, 4.0f + 225.0f * q, 6.0f + 165.0f * q});
+        }
+    }
+}
+
+void VekScreen::drawTweakPicture(ScreenRow& row) const
+{
+    const float tv = frame.tv;
+    for (int c = row.first; c < row.end; ++c)
+    {
+        const float u = row.U[(size_t)c], v = row.V[(size_t)c];
+        if (!(v > -0.1f && v < 0.14f && std::abs(u) < 0.8f))
+            continue;
+        if (v < -0.075f || v > 0.115f || std::abs(u) > 0.775f)
+            set(row, c, {90.0f, 150.0f, 108.0f});
+        else if (tv >= (u + 0.8f) / 1.6f)
+        {
+            const float b = 1.0f - 4.0f * std::abs(v - 0.02f);
+            set(row, c, {52.0f + 30.0f * b, 190.0f + 45.0f * b, 110.0f + 35.0f * b});
+        }
+        else
+            set(row, c, {10.0f, 22.0f, 15.0f});
+    }
+}
+
+void VekScreen::drawEqPicture(ScreenRow& row) const
+{
+    drawGrid(row, gridMajor, gridMinor);
+    const RowSpan span = spanOf(row);
+
+    for (int c = row.first; c < row.end; ++c)
+    {
+        const float xf = row.xf[(size_t)c], v = row.V[(size_t)c];
+        const int col = columnAt(xf);
+        const int next = std::min(col + 1, lastColumn);
+
+        if (std::abs(v + 0.08f) < 0.005f)
+            add(row, c, {24.0f, 32.0f, 40.0f});
+        if (std::abs(v + 0.58f) < 0.004f || std::abs(v - 0.42f) < 0.004f)
+            add(row, c, {10.0f, 14.0f, 18.0f});
+
+        if (dashOn(v))
+            for (const int node : {0, 9})
+                if (std::abs(xf - eqNodeU[(size_t)node]) < 0.0022f)
+                    add(row, c, dashedMarker);
+
+        if (spectrumValid)
+        {
+            if (spectrumShown[(size_t)col] < 0.92f || spectrumShown[(size_t)next] < 0.92f)
+            {
+                if (v > spectrumShown[(size_t)col])
+                    add(row, c, {9.0f, 10.0f, 11.0f});
+                drawLine(row, c, col, spectrumShown, 0.008f, 142.857f, {150.0f, 155.0f, 162.0f});
+            }
+            if (spectrumPeak[(size_t)col] < 0.92f || spectrumPeak[(size_t)next] < 0.92f)
+                drawLine(row, c, col, spectrumPeak, 0.006f, 166.667f, {70.0f, 72.0f, 78.0f});
+        }
+
+        const float cl = curveLive[(size_t)col], cs = curveSet[(size_t)col];
+        if (std::abs(cs - cl) > 0.006f)
+        {
+            if (v > std::min(cs, cl) && v < std::max(cs, cl))
+                add(row, c, {16.0f, 34.0f, 19.0f});
+            const float dv = v - cs;
+            if (dv > -0.03f && dv < 0.03f)
+                add(row, c, {55.0f, 115.0f, 75.0f}, expNonPositive(-(dv * dv) * 11000.0f));
+        }
+        drawLine(row, c, col, curveLive, 0.007f, 166.667f, {110.0f, 235.0f, 160.0f});
+    }
+
+    for (int i = 0; i < 10; ++i)
+    {
+        if (!eqNodeShown[(size_t)i] || !span.near(eqNodeV[(size_t)i], 0.075f))
+            continue;
+        const bool dragged = i == eqDragNode;
+        const float r1 = dragged ? 0.00135f : 0.0008f, r2 = dragged ? 0.002f : 0.00125f;
+        const Rgb rim = dragged ? Rgb{230.0f, 240.0f, 235.0f} : darkRim;
+        for (int c = row.first; c < row.end; ++c)
+        {
+            const float dx = 2.0f * (row.xf[(size_t)c] - eqNodeU[(size_t)i]) * aspect;
+            const float dy = row.V[(size_t)c] - eqNodeV[(size_t)i];
+            if (std::abs(dx) > 0.075f || std::abs(dy) > 0.075f)
+                continue;
+            const float d2 = dx * dx + dy * dy;
+            if (d2 < r1)
+                set(row, c,
+                    eqNodeDynamic[(size_t)i] && d2 < 0.3f * r1 ? Rgb{8.0f, 10.0f, 9.0f} : nodeColours[i]);
+            else if (d2 < r2)
+                set(row, c, rim);
+        }
+    }
+}
+
+void VekScreen::drawDelayPicture(ScreenRow& row) const
+{
+    const auto& f = frame;
+    const RowSpan span = spanOf(row);
+
+    if (span.near(-0.52f, 0.085f))
+    {
+        const float cellWidth = (0.86f - 0.16f) / 6.0f;
+        for (int c = row.first; c < row.end; ++c)
+        {
+            const float xf = row.xf[(size_t)c], off = std::abs(row.V[(size_t)c] + 0.52f);
+            if (!(off < 0.085f && xf >= 0.16f && xf < 0.86f))
+                continue;
+            const int cell = std::min((int)((xf - 0.16f) / cellWidth), 5);
+            const float rest = (xf - 0.16f) - (float)cell * cellWidth;
+            if (cell == f.division)
+                set(row, c, {24.0f, 58.0f, 40.0f});
+            if (rest < 0.005f || rest > cellWidth - 0.005f || off > 0.071f)
+                add(row, c, {42.0f, 88.0f, 58.0f});
+        }
+    }
+
+    if (span.near(0.02f, 0.075f))
+        drawSlider(row, 0.02f, f.echo, fxDragControl == 1);
+    if (span.near(0.42f, 0.075f))
+        drawSlider(row, 0.42f, f.dlypp, fxDragControl == 2);
+
+    struct Tap
+    {
+        float x, top, bottom;
+    };
+    Tap taps[6];
+    int numTaps = 0;
+    const float spacing = 0.75f * std::min(std::max(f.echoDelayMs / 2000.0f, 0.03f), 0.6f);
+    const float decay = 0.38f * f.echo + 0.42f;
+    float height = 0.85f * f.echo + 0.1f;
+    for (int k = 1; k <= 6; ++k)
+    {
+        height *= decay;
+        const float tx = 0.16f + (float)k * spacing;
+        if (tx > 0.86f)
+            break;
+        const float hh = 0.3f * height + 0.04f;
+        if (f.dlypp > 0.02f && (k & 1) == 1)
+            taps[numTaps++] = {tx, 0.82f, 0.82f + hh * (0.35f + 0.65f * f.dlypp)};
+        else
+            taps[numTaps++] = {tx, 0.82f - hh, 0.82f};
+    }
+
+    for (int c = row.first; c < row.end; ++c)
+    {
+        const float xf = row.xf[(size_t)c], v = row.V[(size_t)c];
+        if (std::abs(v - 0.82f) < 0.004f && xf >= 0.16f && xf <= 0.86f)
+            add(row, c, {16.0f, 30.0f, 21.0f});
+        for (int k = 0; k < numTaps; ++k)
+            if (std::abs(xf - taps[k].x) < 0.005f && v >= taps[k].top && v <= taps[k].bottom)
+                add(row, c, {80.0f, 170.0f, 115.0f});
+    }
+}
+
+void VekScreen::drawStereoPicture(ScreenRow& row) const
+{
+    const auto& f = frame;
+    const bool trace = !persistence.empty();
+    for (int c = row.first; c < row.end; ++c)
+    {
+        const float x = aspect * row.U[(size_t)c], y = row.V[(size_t)c] - 0.02f;
+        const float rho = std::sqrt(x * x + y * y);
+        if (std::abs(rho - 0.52f) < 0.008f)
+            set(row, c, {26.0f, 46.0f, 37.0f});
+        if (rho < 0.52f)
+        {
+            if (std::abs(x - y) < 0.005f || std::abs(x + y) < 0.005f)
+                add(row, c, {8.0f, 15.0f, 11.0f});
+            if (trace)
+            {
+                const float e = persistence[(size_t)(rowAt(row.T[(size_t)c]) * pictureWidth +
+                                                     columnAt(row.xf[(size_t)c]))];
+                const float lo = std::min(e, 1.0f), hi = clamp01(e - 1.0f);
+                add(row, c, {110.0f * lo + 90.0f * hi, 225.0f * lo + 20.0f * hi, 150.0f * lo + 90.0f * hi});
+            }
+        }
+    }
+
+    const float fillEnd = 0.5f + 0.28f * f.corr;
+    const float fillLow = std::min(0.5f, fillEnd), fillHigh = std::max(0.5f, fillEnd);
+    const Rgb fill = f.corr >= 0.0f ? Rgb{40.0f, 120.0f, 66.0f} : Rgb{150.0f, 36.0f, 36.0f};
+    for (int c = row.first; c < row.end; ++c)
+    {
+        const float xf = row.xf[(size_t)c], off = std::abs(row.V[(size_t)c] + 0.7f);
+        if (!(off < 0.026f && xf > 0.2f && xf < 0.8f))
+            continue;
+        if (off > 0.019f)
+            add(row, c, {16.0f, 28.0f, 20.0f});
+        else if (f.corr != 0.0f && xf >= fillLow && xf <= fillHigh)
+            add(row, c, fill);
+        if (std::abs(xf - 0.5f) < 0.0022f)
+            add(row, c, {55.0f, 90.0f, 66.0f});
+    }
+
+    drawSlider(row, 0.72f, f.width, fxDragControl == 3);
+}
+
+void VekScreen::drawImagerPicture(ScreenRow& row) const
+{
+    const auto& f = frame;
+    drawGrid(row, gridMajor, gridMinor);
+
+    const float top = 0.62f - 1.24f * f.imager;
+    for (int c = row.first; c < row.end; ++c)
+    {
+        const float xf = row.xf[(size_t)c], v = row.V[(size_t)c];
+        const int col = columnAt(xf);
+        const int next = std::min(col + 1, lastColumn);
+
+        if (spectrumValid && (spectrumShown[(size_t)col] < 0.92f || spectrumShown[(size_t)next] < 0.92f))
+        {
+            if (v > spectrumShown[(size_t)col])
+                add(row, c, {7.0f, 8.0f, 9.0f});
+            drawLine(row, c, col, spectrumShown, 0.008f, 142.857f, {95.0f, 99.0f, 104.0f});
+        }
+
+        if (f.imager > 0.01f)
+        {
+            if (xf < f.crossoverX && v > 0.28f)
+                add(row, c, {22.0f, 9.0f, 28.0f}, f.imager);
+            if (xf > f.crossoverX && v < -0.28f)
+                add(row, c, {7.0f, 26.0f, 14.0f}, f.imager);
+        }
+
+        if (std::abs(xf - f.crossoverX) < 0.0022f && dashOn(v))
+            add(row, c, dashedMarker);
+
+        drawKnob(row, c, f.crossoverX, -0.08f, fxDragControl == 4, {255.0f, 150.0f, 40.0f});
+
+        const float dx = std::abs(xf - 0.925f);
+        if (dx < 0.0035f && v > -0.66f && v < 0.66f)
+            add(row, c, trackColour);
+        if (dx < 0.0025f && v > top && v < 0.62f)
+            add(row, c, trackFilled);
+        drawKnob(row, c, 0.925f, top, fxDragControl == 5, sliderFill);
+    }
+}
+
+void VekScreen::drawListenProgressOverlay(ScreenRow& row) const
+{
+    if (!frame.screenOn || frame.matchState == (int)MatchState::idle)
+        return;
+    const float filledTo = 1.344f * frame.matchProgress - 0.672f;
+    for (int c = row.first; c < row.end; ++c)
+    {
+        const float au = std::abs(row.U[(size_t)c]), av = std::abs(row.V[(size_t)c]);
+        if (!(av < 0.075f && au < 0.7f))
+            continue;
+        if (av > 0.058f || au > 0.684f)
+            set(row, c, {238.0f, 241.0f, 247.0f});
+        else if (row.U[(size_t)c] <= filledTo)
+            set(row, c, {228.0f, 232.0f, 240.0f});
+        else
+            set(row, c, {13.0f, 15.0f, 19.0f});
+    }
+}
+
+void VekScreen::drawPointerOverlay(ScreenRow& row) const
+{
+    const auto& f = frame;
+    if (!f.pointerValid)
+        return;
+    // One sprite pixel per 1 / 105.08 of the content height, about 1.18 picture rows.
+    constexpr float spriteScale = 105.084755f;
+    for (int c = row.first; c < row.end; ++c)
+    {
+        const float sy = (row.V[(size_t)c] - f.pv) * spriteScale;
+        const float sx = (row.nx[(size_t)c] * row.kb[(size_t)c] * f.iH - f.pu) * f.aspect * spriteScale;
+        if (!(sx >= 0.0f && sx < 12.0f && sy >= 0.0f && sy < 19.0f))
+            continue;
+        const char pixel = pointerSprite[(int)sy][(int)sx];
+        if (pixel == '#')
+            set(row, c, {252.0f, 252.0f, 255.0f});
+        else if (pixel == 'X')
+            set(row, c, {2.0f, 2.0f, 4.0f});
+    }
+}

@@ -1,0 +1,65 @@
+#include "match/MatchParameters.h"
+
+#include "engine/ParameterGesture.h"
+
+#include <cmath>
+#include <cstring>
+
+void setParameterNormalised(juce::AudioProcessorValueTreeState& tree, const juce::String& id, float value)
+{
+    setParameterWithGesture(tree.getParameter(id), value);
+}
+
+void setParameterGainDb(juce::AudioProcessorValueTreeState& tree, const juce::String& id, float gainDb)
+{
+    if (auto* parameter = tree.getParameter(id))
+        setParameterWithGesture(parameter, parameter->convertTo0to1(juce::jlimit(-12.0f, 12.0f, gainDb)));
+}
+
+void TreeParameterWriter::setNormalised(const juce::String& id, float normalised)
+{
+    setParameterNormalised(tree, id, normalised);
+}
+
+void TreeParameterWriter::setGainDb(const juce::String& id, float gainDb)
+{
+    setParameterGainDb(tree, id, gainDb);
+}
+
+float TreeParameterWriter::rawValue(const juce::String& id) const
+{
+    const auto* raw = tree.getRawParameterValue(id);
+    return raw != nullptr ? raw->load() : 0.0f;
+}
+
+const char* const MatchStartingValues::ids[count] = {
+    "amount", "rate",  "crush",   "filter", "noise", "mix",   "locut",  "drive",
+    "wear",   "pitch", "reverse", "echo",   "verb",  "width", "imager", "dlypp",
+    "adpcm",  "srate", "hall",    "tvset",  "skip",  "slam",  "nspu"};
+
+MatchStartingValues MatchStartingValues::defaults()
+{
+    MatchStartingValues s;
+    // "echo" and "verb" start higher than the parameters' own defaults, so a
+    // match without a character still gives some space.
+    s.value = {0.5f,  0.62f, 0.0f, 0.6f, 0.22f, 1.0f, 0.41f, 0.5f, 0.25f, 0.5f, 0.0f, 0.15f,
+               0.25f, 0.5f,  0.0f, 0.0f, 0.0f,  0.0f, 0.0f,  0.0f, 0.0f,  0.0f, 0.0f};
+    return s;
+}
+
+MatchStartingValues matchStartingValues(const PresetSnapshot& snapshot, float rawCity)
+{
+    const long index =
+        std::isfinite(rawCity) ? std::clamp(std::lround(std::clamp(rawCity, -1.0e6f, 1.0e6f)), 0L, 59L) : 0L;
+    if (index >= snapshot.presets.size())
+        return MatchStartingValues::defaults();
+
+    const PresetRecord& record = snapshot.presets.getReference((int)index);
+    MatchStartingValues s;
+    s.presetName = record.name;
+    for (int i = 0; i < MatchStartingValues::count; ++i)
+        for (int k = 0; k < presetKnobCount; ++k)
+            if (std::strcmp(presetKnobIds[k], MatchStartingValues::ids[i]) == 0)
+                s.value[(size_t)i] = record.knobs[k];
+    return s;
+}
