@@ -247,3 +247,44 @@ INSTANTIATE_TEST_SUITE_P(
                                                   {183, 28, 27, 92}})}),
     caseName<MessagePageCase>);
 } // namespace
+
+namespace
+{
+// The composed picture: the message is seen on the page itself, not only in its layer.
+class MessageOnScreen : public EqScreenTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    MessageOnScreen()
+    {
+        screen.setClockForTesting([] { return (juce::uint32)100000; });
+    }
+
+    std::vector<uint32_t> frame()
+    {
+        screen.seedRandomForTesting(3);
+        screen.animPhase = 0.0f;
+        screen.rollY = 0.0f;
+        screen.stateTime = 0.0f;
+        screen.powerState = VekScreen::onState;
+        screen.tickForTesting();
+        return screen.framePixels;
+    }
+};
+
+TEST_P(MessageOnScreen, isSeenOnThePage)
+{
+    screen.page = GetParam();
+    frame();
+    const auto without = frame();
+    screen.showMessage("AI FAILED");
+    const auto with = frame();
+    int changed = 0;
+    for (size_t i = 0; i < with.size(); ++i)
+        changed += with[i] != without[i] ? 1 : 0;
+    EXPECT_GT(changed, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(EqAndEffectPages, MessageOnScreen,
+                         ::testing::Values(VekScreen::eqPage, VekScreen::delayPage, VekScreen::stereoPage,
+                                           VekScreen::imagerPage));
+} // namespace
