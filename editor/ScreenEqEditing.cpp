@@ -329,11 +329,9 @@ void VekScreen::dragEqNode(const juce::MouseEvent& e)
 
     // Node drags set their values without a gesture: the host sees the values alone.
     if (eqDragNode == 0)
-        setWithoutGesture(tree.getParameter("locut"),
-                          std::sqrt(juce::jlimit(0.0f, 500.0f, hz - 30.0f) / 500.0f));
+        setWithoutGesture(tree.getParameter("locut"), mapping::lowCutToNormalised(hz));
     else if (eqDragNode == 9)
-        setWithoutGesture(tree.getParameter("filter"),
-                          juce::jlimit(0.0f, 1.0f, std::log(hz / 170.0f) / std::log(62.0f)));
+        setWithoutGesture(tree.getParameter("filter"), mapping::filterToNormalised(hz));
     else
     {
         setWithoutGesture(tree.getParameter(bandId(eqDragNode, "f")), u);

@@ -98,18 +98,17 @@ const char* channelName(float rawChannel)
 
 const char* delayDivisionName(float rawDivision)
 {
-    return nameOf(delayDivisionNames, 6, rawDivision);
+    return nameOf(delayDivisionNames, mapping::delaySyncCount, rawDivision);
 }
 
 juce::String eqNodeReadout(juce::AudioProcessorValueTreeState& parameters, int node)
 {
     if (node == 0)
     {
-        const float locut = rawValue(parameters, "locut");
-        return "LOW CUT  " + hzText(30.0f + 500.0f * locut * locut);
+        return "LOW CUT  " + hzText(mapping::lowCutHz(rawValue(parameters, "locut")));
     }
     if (node == 9)
-        return "HIGH CUT  " + hzText(170.0f * std::pow(62.0f, rawValue(parameters, "filter")));
+        return "HIGH CUT  " + hzText(mapping::filterHz(rawValue(parameters, "filter")));
     if (node < 1 || node > 8)
         return {};
     const float f = rawValue(parameters, bandId(node, "f"));
@@ -147,8 +146,8 @@ juce::String correlationReadout(float correlation)
 
 juce::String imagerReadout(float rawCrossover, float rawImager)
 {
-    const float crossoverHz = 80.0f * std::pow(7.5f, rawCrossover);
-    return juce::String((int)crossoverHz) + " HZ  " + percentText(rawImager, 100.0f);
+    return juce::String((int)mapping::imagerCrossoverHz(rawCrossover)) + " HZ  " +
+           percentText(rawImager, 100.0f);
 }
 
 juce::String percentText(float raw, float scale)
@@ -335,7 +334,7 @@ void VekScreen::drawEqLayer()
                 g.fillRect(fbx + 4.0f, fby + 12.0f, 142.0f, 1.0f);
 
                 const float knobPosition[3]{rawValue(tree, bandId(band, "f")),
-                                            (rawValue(tree, bandId(band, "g")) + 12.0f) / 24.0f,
+                                            mapping::bandGainToNormalised(rawValue(tree, bandId(band, "g"))),
                                             rawValue(tree, bandId(band, "q"))};
                 const char* const knobLabels[3]{"FREQ", "GAIN", "Q"};
                 for (int k = 0; k < 3; ++k)
