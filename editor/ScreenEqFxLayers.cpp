@@ -210,7 +210,7 @@ MessagePlace messagePlaceFor(int page)
         return {70, 45, 132};
     case VekScreen::stereoPage:
         return {70, 96, 132};
-    default:
+    default: // IMAGER: left of the amount fader
         return {50, 96, 130};
     }
 }
