@@ -171,7 +171,13 @@ TEST_F(EqSequenceTest, rightClickOnABandOpensItsMenuAndAClickOnAnItemAppliesIt)
     EXPECT_EQ(screen.nodeMenuBand, -1);
     EXPECT_TRUE(recorder.balanced());
 
-    // Without a menu a right click on empty space cycles to SETUP.
+    // With the menu open a right click on empty space only closes it;
+    // without a menu it cycles to SETUP.
+    click(node, true);
+    ASSERT_EQ(screen.nodeMenuBand, 1);
+    click(atScreen(0.5f, 0.7f), true);
+    EXPECT_EQ(screen.nodeMenuBand, -1);
+    EXPECT_EQ(screen.page, VekScreen::eqPage);
     click(atScreen(0.5f, 0.7f), true);
     EXPECT_EQ(screen.page, VekScreen::setupPage);
 }
