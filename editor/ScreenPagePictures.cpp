@@ -111,6 +111,35 @@ KORVALEN_ALWAYS_INLINE float clamp01(float v) noexcept
     return pick(low < 1.0f, low, 1.0f);
 }
 
+// sqrt for x >= 0 by Newton steps on the reciprocal root: without the
+// library's error handling the loops around it still vectorise.
+KORVALEN_ALWAYS_INLINE float rootOf(float x) noexcept
+{
+    int32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    bits = 0x5f3759df - (bits >> 1);
+    float y;
+    std::memcpy(&y, &bits, sizeof y);
+    const float half = 0.5f * x;
+    y = y * (1.5f - half * y * y);
+    y = y * (1.5f - half * y * y);
+    y = y * (1.5f - half * y * y);
+    return x * y;
+}
+
+// atan2 within about 1e-5 rad (a small fraction of a RING column), without the library call.
+KORVALEN_ALWAYS_INLINE float angleOf(float y, float x) noexcept
+{
+    const float ax = std::abs(x), ay = std::abs(y);
+    const float larger = std::max(ax, ay), smaller = std::min(ax, ay);
+    const float a = pick(larger > 0.0f, smaller / larger, 0.0f);
+    const float s = a * a;
+    float r = ((-0.0464964749f * s + 0.15931422f) * s - 0.327622764f) * s * a + a;
+    r = pick(ay > ax, 1.57079637f - r, r);
+    r = pick(x < 0.0f, 3.14159274f - r, r);
+    return pick(y < 0.0f, -r, r);
+}
+
 KORVALEN_ALWAYS_INLINE float twoOctaves(float px, float py, uint32_t s1, uint32_t s2) noexcept
 {
     return 0.38f * latticeNoise(2.13f * px + 17.3f, 2.13f * py + 9.1f, s1) + 0.62f * latticeNoise(px, py, s2);
@@ -178,7 +207,7 @@ KORVALEN_ALWAYS_INLINE void playFieldBody(ScreenRow& row, const PlayInputs& in) 
 
         if constexpr (Dragging)
         {
-            const float off = std::sqrt(d2) - 0.052f;
+            const float off = rootOf(d2) - 0.052f;
             const float ring = std::min(0.88f * expNonPositive(-(off * off) * 30000.0f), 1.0f);
             r += (3.0f - r) * ring;
             g += (3.0f - g) * ring;
@@ -206,8 +235,8 @@ void playFieldPortable(ScreenRow& row, const PlayInputs& in, bool dragging) noex
 }
 
 #if KORVALEN_AVX2_PATH
-__attribute__((target("avx2"))) void playFieldAvx2(ScreenRow& row, const PlayInputs& in,
-                                                   bool dragging) noexcept
+__attribute__((target("avx2,fma"))) void playFieldAvx2(ScreenRow& row, const PlayInputs& in,
+                                                       bool dragging) noexcept
 {
     if (dragging)
         playFieldBody<true>(row, in);
@@ -217,7 +246,7 @@ __attribute__((target("avx2"))) void playFieldAvx2(ScreenRow& row, const PlayInp
 
 bool cpuHasAvx2() noexcept
 {
-    static const bool has = __builtin_cpu_supports("avx2");
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return has;
 }
 #endif
@@ -411,20 +440,21 @@ void VekScreen::drawScopePicture(ScreenRow& row) const
     }
     else
     {
-        constexpr float twoPi = 6.2831855f;
+        // The trace bends the circle by 0.26 at most; 0.2 beyond its reach the glow is nil.
+        const auto [lowest, highest] = std::minmax_element(scopeTrace.begin(), scopeTrace.end());
+        const float inner = 0.52f + 0.26f * *lowest - 0.2f, outer = 0.52f + 0.26f * *highest + 0.2f;
         for (int c = row.first; c < row.end; ++c)
         {
             const float x = aspect * row.U[(size_t)c], v = row.V[(size_t)c];
-            const float rho = std::sqrt(x * x + v * v);
-            // The trace bends the circle by at most 0.26; beyond 0.2 more the glow is nil.
-            if (rho < 0.06f || rho > 0.98f)
+            const float rho = rootOf(x * x + v * v);
+            float q = 0.0f;
+            if (rho > inner && rho < outer)
             {
-                set(row, c, {4.0f, 4.0f, 6.0f});
-                continue;
+                const float column = (angleOf(v, x) / 6.2831855f + 0.5f) * 351.0f;
+                const auto cr = (size_t)std::min(std::max(column, 0.0f), 351.0f);
+                const float d = 55.0f * (rho - (0.52f + 0.26f * scopeTrace[cr]));
+                q = expNonPositive(-(d * d) / 3.4f);
             }
-            const int cr = (int)std::min(std::max((std::atan2(v, x) / twoPi + 0.5f) * 351.0f, 0.0f), 351.0f);
-            const float d = 55.0f * (rho - (0.52f + 0.26f * scopeTrace[(size_t)cr]));
-            const float q = expNonPositive(-(d * d) / 3.4f);
             set(row, c, {4.0f + 118.0f * q, 4.0f + 225.0f * q, 6.0f + 165.0f * q});
         }
     }
