@@ -1,5 +1,50 @@
 #include "editor/VekScreen.h"
 
 #include "engine/VekAudioProcessor.h"
+#include "engine/dsp/FftInPlace.h"
+#include "match/MatchRun.h"
 
-void VekScreen::runMatch() {}
+namespace
+{
+constexpr juce::uint32 matchLinesDurationMs = 8000;
+
+// Used only while the screen's own window is not prepared to full length, so
+// that a short window can never be read past its end.
+const float* standInWindow()
+{
+    static const std::vector<float> window = []
+    {
+        std::vector<float> w((size_t)VekScreen::fftSize);
+        fillHannWindow(w.data(), VekScreen::fftSize);
+        return w;
+    }();
+    return window.data();
+}
+} // namespace
+
+void VekScreen::runMatch()
+{
+    // Consumed first, so that a capture is analysed once even when it fails.
+    processor->matchState.exchange((int)MatchState::idle);
+
+    prepareSpectrumBuffers();
+    const float* window = hannWindow.size() == (size_t)fftSize ? hannWindow.data() : standInWindow();
+    const MatchCapture capture{processor->captureLeft, processor->captureRight, processor->capturedSamples,
+                               processor->sampleRate, processor->captureBpm};
+    TreeParameterWriter writer(*parameters);
+    const auto report = runMatchAnalysis(capture, {fftRe.data(), fftIm.data(), window},
+                                         processor->presetBank.getSnapshot(), writer);
+    if (!report.matched)
+    {
+        showMessage("AI FAILED");
+        return;
+    }
+
+    matchLines = report.lines;
+    matchLinesExpiry = now() + matchLinesDurationMs;
+    ++matchLinesVersion;
+    page = eqPage;
+    nodeMenuBand = -1;
+    editBoxBand = -1;
+    showMessage("AI MATCHED");
+}

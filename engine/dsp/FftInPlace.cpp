@@ -261,3 +261,11 @@ void fftInPlace(float* re, float* im, int n)
     if (plan.lastRadix2Half > 0)
         radix2Stage(re, im, n, plan.lastRadix2Half, plan.twiddles.data() + plan.radix2Offset);
 }
+
+void fillHannWindow(float* window, int n)
+{
+    if (n == 1)
+        window[0] = 1.0f;
+    for (int m = 0; n > 1 && m < n; ++m)
+        window[m] = 0.5f - 0.5f * std::cos((float)m * 6.2831855f / (float)(n - 1));
+}
