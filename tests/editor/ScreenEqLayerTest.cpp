@@ -1,4 +1,6 @@
 #include "editor/ScreenEqFixture.h"
+#include "match/MatchTestSupport.h"
+#include "support/ProcessorHarness.h"
 
 #include <cmath>
 
@@ -400,3 +402,50 @@ TEST_F(EqPagePicture, withTheResultLinesAfterAMatch)
     screen.showMessage("AI MATCHED");
     save("screen-eq-page-match-result");
 }
+
+namespace
+{
+// A real listen-and-match run on a prepared processor: the EQ page opens
+// with the box of result lines and the message.
+TEST(EqPageAfterAMatch, showsTheResultLinesAndTheMessage)
+{
+    ProcessorHarness harness{48000.0, 512};
+    harness.prepare();
+    matchtest::emptyTheBank(harness.proc);
+    juce::uint32 clock = 500000;
+    VekScreen screen(harness.proc);
+    screen.setSize(522, 358);
+    screen.seedRandomForTesting(1);
+    screen.setClockForTesting([&clock] { return clock; });
+    screen.setPower(true);
+    for (int i = 0; i < 40; ++i)
+        screen.tickForTesting();
+
+    auto& p = harness.proc;
+    const auto tone = matchtest::keysTone();
+    const int samples = 4 * 48000;
+    ASSERT_GE(p.captureLeft.size(), (size_t)samples);
+    for (size_t i = 0; i < p.captureLeft.size(); ++i)
+        p.captureLeft[i] = p.captureRight[i] = (int)i < samples ? tone((int)i, 48000.0) : 0.0f;
+    p.capturedSamples = samples;
+    p.captureBpm = 120.0f;
+    p.matchState.store((int)MatchState::captured);
+
+    screen.tickForTesting(); // the match
+    screen.tickForTesting(); // the first EQ frame
+    ASSERT_EQ(screen.page, VekScreen::eqPage);
+    const int lines = screen.matchLines.size();
+    ASSERT_GT(lines, 2);
+    const auto boxFill = juce::Colour(0xea061007).getPixelARGB().getInARGBMaskOrder();
+    const auto layerAt = [&screen](int x, int y) { return screen.eqLayer[(size_t)(y * 210 + x)]; };
+    EXPECT_EQ(layerAt(137, 16 + 12 * lines + 8), boxFill);
+    EXPECT_EQ(layerAt(137, 16 + 12 * lines + 10) >> 24, 0u);
+
+    juce::Image image(juce::Image::ARGB, 522, 358, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g(image);
+        screen.paint(g);
+    }
+    saveTestPicture(image, "screen-eq-page-after-match");
+}
+} // namespace
