@@ -607,7 +607,11 @@ TEST_F(EditBoxTest, gainKnobDragSpansTheRangeIn1_6ScreenHeightsAndHoldsOneGestur
     EXPECT_NEAR(value(band(2, "g")), 1.0f, 1.0e-4f);
     screen.turnEditBoxKnob(event(start + juce::Point<float>(0.0f, 300.0f), false, 1, true));
     EXPECT_NEAR(value(band(2, "g")), 0.0f, 1.0e-4f);
-    EXPECT_EQ(recorder.count(Kind::end), 0) << "the release ends the gesture";
+    EXPECT_EQ(recorder.count(Kind::end), 0) << "only the release ends the gesture";
+    screen.mouseUp(event(start, false, 1, true));
+    EXPECT_EQ(recorder.count(Kind::end, band(2, "g")), 1);
+    EXPECT_TRUE(recorder.balanced());
+    EXPECT_EQ(screen.editBoxDrag, -1);
     EXPECT_EQ(screen.editBoxBand, 2);
 }
 

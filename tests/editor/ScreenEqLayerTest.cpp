@@ -344,8 +344,6 @@ TEST_F(EqScreenTest, pictureOfTheResultLinesAfterAMatch)
     screen.drawEqLayer();
     saveTestPicture(layerPicture(screen.eqLayer), "screen-eq-layer-match-result");
 }
-} // namespace
-
 // The whole screen as the glass shows it: the page with its layer composed.
 class EqPagePicture : public EqScreenTest
 {
@@ -403,8 +401,6 @@ TEST_F(EqPagePicture, withTheResultLinesAfterAMatch)
     save("screen-eq-page-match-result");
 }
 
-namespace
-{
 // A real listen-and-match run on a prepared processor: the EQ page opens
 // with the box of result lines and the message.
 TEST(EqPageAfterAMatch, showsTheResultLinesAndTheMessage)
