@@ -37,6 +37,80 @@ inline float channel(uint32_t p, int shift)
     return (float)((p >> shift) & 0xffu);
 }
 
+// What every frame shares: the tube's geometry per pixel, which depends on
+// neither the frame nor the size of the component.
+struct TubeGeometry
+{
+    std::array<float, W> nx{};
+    std::array<float, H> ny{};
+    std::vector<float> kb, vignette, osdX, osdY; // per pixel, row-major
+    std::vector<int16_t> alpha;                  // per pixel; -1 outside the face
+    std::array<int, H> first{}, end{};           // face columns of each row
+
+    TubeGeometry()
+    {
+        kb.resize(W * H);
+        vignette.resize(W * H);
+        osdX.resize(W * H);
+        osdY.resize(W * H);
+        alpha.resize(W * H);
+        for (int c = 0; c < W; ++c)
+            nx[(size_t)c] = 2.0f * (float)c / (float)W - 1.0f;
+        for (int r = 0; r < H; ++r)
+        {
+            const float y = 2.0f * (float)r / (float)H - 1.0f;
+            ny[(size_t)r] = y;
+            first[(size_t)r] = W;
+            end[(size_t)r] = 0;
+            for (int c = 0; c < W; ++c)
+            {
+                const size_t i = (size_t)(r * W + c);
+                const float x = nx[(size_t)c];
+                const float r2 = x * x + y * y;
+                kb[i] = 0.9f + 0.1f * r2;
+                const float sq = 0.965f + 0.035f * r2;
+                osdX[i] = x * sq;
+                osdY[i] = y * sq;
+                const float d = tubeEdgeDistance(x, y);
+                if (d > 1.0f)
+                {
+                    alpha[i] = -1;
+                    continue;
+                }
+                first[(size_t)r] = std::min(first[(size_t)r], c);
+                end[(size_t)r] = std::max(end[(size_t)r], c + 1);
+                alpha[i] = (int16_t)juce::jlimit(0, 255, (int)(1020.0f * (1.0f - d)));
+                const float ed = clamp01(2.5f * (1.0f - d));
+                vignette[i] = (1.0f - 0.07f * r2) * (0.9f + 0.1f * ed);
+            }
+        }
+    }
+};
+
+const TubeGeometry& tube()
+{
+    static const TubeGeometry geometry;
+    return geometry;
+}
+
+// The framework's generator, stepped here so that the one draw per pixel of
+// the copy costs no call; the sequence is juce::Random's own.
+struct InlineRandom
+{
+    explicit InlineRandom(juce::Random& r) : owner(r), seed((uint64_t)r.getSeed()) {}
+    ~InlineRandom() { owner.setSeed((juce::int64)seed); }
+
+    float nextFloat() noexcept
+    {
+        seed = (seed * 0x5deece66dull + 11u) & 0xffffffffffffull;
+        const float result = (float)(uint32_t)(seed >> 16) / 4294967296.0f;
+        return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
+    }
+
+    juce::Random& owner;
+    uint64_t seed;
+};
+
 void shiftRowRight(uint32_t* row, int s)
 {
     for (int c = W - 1; c >= s; --c)
@@ -160,12 +234,12 @@ void VekScreen::renderFrame()
     f.aA = 0.11f * animPhase;
     f.aB = 0.07f * animPhase;
 
-    // 5. Composition.
+    // 5. Composition, row by row.
+    const auto& geo = tube();
     ScreenRow row;
-    std::array<int, W> alpha{};
-    std::array<float, W> edge{};
     const Layer* layer = nullptr;
     bool overMode = false;
+    Rgb base{4.0f, 6.0f, 8.0f};
     switch (page)
     {
     case setupPage:
@@ -173,111 +247,120 @@ void VekScreen::renderFrame()
         break;
     case tweakPage:
         layer = &tweakLayer;
+        base = {5.0f, 9.0f, 7.0f};
+        break;
+    case scopePage:
+        base = {4.0f, 4.0f, 6.0f};
         break;
     case eqPage:
-        layer = &eqLayer;
-        overMode = true;
-        break;
     case delayPage:
     case stereoPage:
     case imagerPage:
-        layer = &fxLayer;
+        layer = page == eqPage ? &eqLayer : &fxLayer;
         overMode = true;
         break;
     default:
         break;
     }
+    const float iH = f.iH, iV = f.iV;
+    const float ls = 0.055f * f.lineWidth * f.lineWidth + 0.0012f;
+    const float linePeak = 2.5f - 1.4f * f.lineWidth;
+    const float br = f.brightness;
 
     for (int r = 0; r < H; ++r)
     {
         rowJitter[(size_t)r] = 0.8f * rowJitter[(size_t)r] + 0.004f * (random.nextFloat() - 0.5f);
         const float rollD = ((float)r - rollY) / 26.0f;
         const float roll = 0.05f * std::exp(-(rollD * rollD));
-        const float ny = 2.0f * (float)r / (float)H - 1.0f;
+        const float jitter = rowJitter[(size_t)r];
+        const float ny = geo.ny[(size_t)r];
+        const int c0 = geo.first[(size_t)r], c1 = geo.end[(size_t)r];
         row.r = r;
         row.ny = ny;
-        row.first = W;
-        row.end = 0;
+        row.first = c0;
+        row.end = c1;
 
         uint32_t* work = framePixels.data() + (size_t)(r * W);
         uint8_t* bright = brightnessMap.data() + (size_t)(r * W);
-
-        for (int c = 0; c < W; ++c)
+        std::fill(work, work + c0, 0u);
+        std::fill(bright, bright + c0, (uint8_t)0);
+        if (c1 < W)
         {
-            const float nx = 2.0f * (float)c / (float)W - 1.0f;
-            const float r2 = nx * nx + ny * ny;
-            const float kb = 0.9f + 0.1f * r2;
-            const float u = nx * kb + rowJitter[(size_t)r], v = ny * kb;
-            row.nx[(size_t)c] = nx;
-            row.kb[(size_t)c] = kb;
-            row.U[(size_t)c] = u * f.iH;
-            row.V[(size_t)c] = v * f.iV;
-            row.xf[(size_t)c] = (row.U[(size_t)c] + 1.0f) / 2.0f;
-            row.T[(size_t)c] = (row.V[(size_t)c] + 1.0f) / 2.0f;
-            const float d = tubeEdgeDistance(nx, ny);
-            if (d > 1.0f)
-            {
-                alpha[(size_t)c] = -1;
-                continue;
-            }
-            row.first = std::min(row.first, c);
-            row.end = std::max(row.end, c + 1);
-            alpha[(size_t)c] = juce::jlimit(0, 255, (int)(1020.0f * (1.0f - d)));
-            edge[(size_t)c] = clamp01(2.5f * (1.0f - d));
-            bright[c] = (uint8_t)juce::jlimit(
-                0, 255, (int)(255.0f * ((1.0f - 0.07f * r2) * (0.9f + 0.1f * edge[(size_t)c]) + roll)));
+            std::fill(work + c1, work + W, 0u);
+            std::fill(bright + c1, bright + W, (uint8_t)0);
+        }
+        if (c0 >= c1)
+            continue;
 
-            Rgb col{0.0f, 0.0f, 0.0f};
-            const float U = row.U[(size_t)c], V = row.V[(size_t)c], T = row.T[(size_t)c];
-            if (s == offState)
-                col = {10.0f, 11.0f, 14.0f};
-            else if (s == lineState)
-            {
-                const float lw = f.lineWidth;
-                const float ls = 0.055f * lw * lw + 0.0012f;
-                const float e = 255.0f * std::min(std::exp(-(v * v) / ls) * (2.5f - 1.4f * lw), 1.0f);
-                col = {e, e, std::min(1.03f * e, 255.0f)};
-            }
-            else if (std::abs(U) > 1.12f || std::abs(V) > 1.12f)
-                col = {3.0f, 3.0f, 5.0f};
-            else if (s == flashState)
-            {
-                col = {43.0f - 21.0f * T, 58.0f - 26.0f * T, 196.0f - 58.0f * T};
-                uint32_t px;
-                if (layerPixelAt(splashLayer, U, V, px) && (px >> 24) > 120u)
-                    col = {244.0f, 245.0f, 248.0f};
-            }
-            else
-            {
-                switch (page)
-                {
-                case setupPage:
-                    col = {38.0f - 20.0f * T, 56.0f - 28.0f * T, 190.0f - 60.0f * T};
-                    break;
-                case scopePage:
-                    col = {4.0f, 4.0f, 6.0f};
-                    break;
-                case tweakPage:
-                    col = {5.0f, 9.0f, 7.0f};
-                    break;
-                case playPage:
-                    break;
-                default:
-                    col = {4.0f, 6.0f, 8.0f};
-                    break;
-                }
-            }
-            row.red[(size_t)c] = col.r;
-            row.green[(size_t)c] = col.g;
-            row.blue[(size_t)c] = col.b;
+        const size_t rowStart = (size_t)(r * W);
+        const float* kb = geo.kb.data() + rowStart;
+        const float* vignette = geo.vignette.data() + rowStart;
+        float widest = 0.0f;
+        for (int c = c0; c < c1; ++c)
+        {
+            const size_t i = (size_t)c;
+            const float nx = geo.nx[i];
+            row.nx[i] = nx;
+            row.kb[i] = kb[c];
+            const float U = (nx * kb[c] + jitter) * iH, V = (ny * kb[c]) * iV;
+            row.U[i] = U;
+            row.V[i] = V;
+            row.xf[i] = (U + 1.0f) / 2.0f;
+            row.T[i] = (V + 1.0f) / 2.0f;
+            widest = std::max(widest, std::max(std::abs(U), std::abs(V)));
+            bright[c] = (uint8_t)juce::jlimit(0, 255, (int)(255.0f * (vignette[c] + roll)));
         }
 
-        if (f.screenOn && row.first < row.end)
+        const auto fill = [&row, c0, c1](Rgb colour)
         {
-            // Outer pixels keep their (3, 3, 5): the pictures run over the whole face.
-            std::array<Rgb, W> outer{};
-            for (int c = row.first; c < row.end; ++c)
-                outer[(size_t)c] = {row.red[(size_t)c], row.green[(size_t)c], row.blue[(size_t)c]};
+            std::fill(row.red.begin() + c0, row.red.begin() + c1, colour.r);
+            std::fill(row.green.begin() + c0, row.green.begin() + c1, colour.g);
+            std::fill(row.blue.begin() + c0, row.blue.begin() + c1, colour.b);
+        };
+
+        if (s == offState)
+            fill({10.0f, 11.0f, 14.0f});
+        else if (s == lineState)
+        {
+            for (int c = c0; c < c1; ++c)
+            {
+                const float v = ny * kb[c];
+                const float e = 255.0f * std::min(std::exp(-(v * v) / ls) * linePeak, 1.0f);
+                row.red[(size_t)c] = row.green[(size_t)c] = e;
+                row.blue[(size_t)c] = std::min(1.03f * e, 255.0f);
+            }
+        }
+        else if (s == flashState)
+        {
+            for (int c = c0; c < c1; ++c)
+            {
+                const float T = row.T[(size_t)c];
+                row.red[(size_t)c] = 43.0f - 21.0f * T;
+                row.green[(size_t)c] = 58.0f - 26.0f * T;
+                row.blue[(size_t)c] = 196.0f - 58.0f * T;
+                uint32_t px;
+                if (layerPixelAt(splashLayer, row.U[(size_t)c], row.V[(size_t)c], px) && (px >> 24) > 120u)
+                {
+                    row.red[(size_t)c] = 244.0f;
+                    row.green[(size_t)c] = 245.0f;
+                    row.blue[(size_t)c] = 248.0f;
+                }
+            }
+        }
+        else
+        {
+            if (page == setupPage)
+            {
+                for (int c = c0; c < c1; ++c)
+                {
+                    const float T = row.T[(size_t)c];
+                    row.red[(size_t)c] = 38.0f - 20.0f * T;
+                    row.green[(size_t)c] = 56.0f - 28.0f * T;
+                    row.blue[(size_t)c] = 190.0f - 60.0f * T;
+                }
+            }
+            else if (page != playPage)
+                fill(base);
 
             switch (page)
             {
@@ -306,14 +389,15 @@ void VekScreen::renderFrame()
                 break;
             }
 
-            for (int c = row.first; c < row.end; ++c)
+            const bool outerPixels = widest > 1.12f;
+            for (int c = c0; c < c1; ++c)
             {
                 const float U = row.U[(size_t)c], V = row.V[(size_t)c];
-                if (std::abs(U) > 1.12f || std::abs(V) > 1.12f)
+                if (outerPixels && (std::abs(U) > 1.12f || std::abs(V) > 1.12f))
                 {
-                    row.red[(size_t)c] = outer[(size_t)c].r;
-                    row.green[(size_t)c] = outer[(size_t)c].g;
-                    row.blue[(size_t)c] = outer[(size_t)c].b;
+                    row.red[(size_t)c] = 3.0f;
+                    row.green[(size_t)c] = 3.0f;
+                    row.blue[(size_t)c] = 5.0f;
                     continue;
                 }
                 uint32_t px;
@@ -337,44 +421,46 @@ void VekScreen::renderFrame()
                 }
             }
 
-            if (f.matchState != (int)MatchState::idle)
-                drawListenProgressOverlay(row);
-
-            if (page == playPage)
+            if (s == onState || s == collapseState)
             {
-                for (int c = row.first; c < row.end; ++c)
-                {
-                    const float nx = row.nx[(size_t)c];
-                    const float r2 = nx * nx + ny * ny;
-                    const float sq = 0.965f + 0.035f * r2;
-                    uint32_t px;
-                    if (!layerPixelAt(playLayer, nx * sq * f.iH, ny * sq * f.iV, px))
-                        continue;
-                    const uint32_t a = px >> 24;
-                    if (a <= 90u)
-                        continue;
-                    const bool light = 2u * ((px >> 8) & 0xffu) > (a & ~1u);
-                    const Rgb text = light ? Rgb{246.0f, 246.0f, 250.0f} : Rgb{8.0f, 8.0f, 10.0f};
-                    row.red[(size_t)c] += 0.94f * (text.r - row.red[(size_t)c]);
-                    row.green[(size_t)c] += 0.94f * (text.g - row.green[(size_t)c]);
-                    row.blue[(size_t)c] += 0.94f * (text.b - row.blue[(size_t)c]);
-                }
-            }
+                if (f.matchState != (int)MatchState::idle)
+                    drawListenProgressOverlay(row);
 
-            if (f.pointerValid)
-                drawPointerOverlay(row);
+                if (page == playPage)
+                {
+                    const float* osdX = geo.osdX.data() + rowStart;
+                    const float* osdY = geo.osdY.data() + rowStart;
+                    for (int c = c0; c < c1; ++c)
+                    {
+                        uint32_t px;
+                        if (!layerPixelAt(playLayer, osdX[c] * iH, osdY[c] * iV, px))
+                            continue;
+                        const uint32_t a = px >> 24;
+                        if (a <= 90u)
+                            continue;
+                        const bool light = 2u * ((px >> 8) & 0xffu) > (a & ~1u);
+                        const Rgb text = light ? Rgb{246.0f, 246.0f, 250.0f} : Rgb{8.0f, 8.0f, 10.0f};
+                        row.red[(size_t)c] += 0.94f * (text.r - row.red[(size_t)c]);
+                        row.green[(size_t)c] += 0.94f * (text.g - row.green[(size_t)c]);
+                        row.blue[(size_t)c] += 0.94f * (text.b - row.blue[(size_t)c]);
+                    }
+                }
+
+                if (f.pointerValid)
+                    drawPointerOverlay(row);
+            }
         }
 
-        for (int c = 0; c < W; ++c)
+        const int16_t* alpha = geo.alpha.data() + rowStart;
+        for (int c = c0; c < c1; ++c)
         {
-            if (alpha[(size_t)c] < 0)
+            if (alpha[c] < 0)
             {
                 work[c] = 0u;
                 bright[c] = 0;
                 continue;
             }
-            const float br = f.brightness;
-            work[c] = (uint32_t)alpha[(size_t)c] << 24 | (uint32_t)toByte(row.red[(size_t)c] * br) << 16 |
+            work[c] = (uint32_t)alpha[c] << 24 | (uint32_t)toByte(row.red[(size_t)c] * br) << 16 |
                       (uint32_t)toByte(row.green[(size_t)c] * br) << 8 |
                       (uint32_t)toByte(row.blue[(size_t)c] * br);
         }
@@ -454,8 +540,16 @@ void VekScreen::renderFrame()
     std::array<uint32_t, 192> cellCount{};
     uint32_t totalSum[3]{}, totalCount = 0;
     {
-        static constexpr float grille[3][3]{
-            {1.06f, 0.962f, 0.962f}, {0.962f, 1.06f, 0.962f}, {0.962f, 0.962f, 1.06f}};
+        // Grille gains by column (c mod 3) for red, green and blue.
+        static const auto grille = []
+        {
+            std::array<std::array<float, W>, 3> gains{};
+            for (int c = 0; c < W; ++c)
+                for (int k = 0; k < 3; ++k)
+                    gains[(size_t)k][(size_t)c] = c % 3 == k ? 1.06f : 0.962f;
+            return gains;
+        }();
+        InlineRandom noise(random);
         juce::Image::BitmapData out(picture, juce::Image::BitmapData::writeOnly);
         for (int r = 0; r < H; ++r)
         {
@@ -463,6 +557,7 @@ void VekScreen::renderFrame()
             const uint8_t* bright = brightnessMap.data() + (size_t)(r * W);
             auto* dest = reinterpret_cast<uint32_t*>(out.getLinePointer(r));
             const float rowGain = (r & 1) != 0 ? 0.87f : 1.02f;
+            const bool sampledRow = (r & 7) == 0;
             for (int c = 0; c < W; ++c)
             {
                 const uint32_t px = work[c];
@@ -473,16 +568,15 @@ void VekScreen::renderFrame()
                     continue;
                 }
                 const float b = (float)bright[c] / 255.0f * rowGain;
-                const uint32_t right = work[std::min(c + 1, W - 1)], left = work[std::max(c - 1, 0)];
+                const uint32_t right = work[c + 1 < W ? c + 1 : W - 1], left = work[c > 0 ? c - 1 : 0];
                 const float red = (channel(px, 16) + channel(right, 16)) / 2.0f;
                 const float green = channel(px, 8);
                 const float blue = (channel(px, 0) + channel(left, 0)) / 2.0f;
-                const float* gain = grille[c % 3];
-                const float n = 9.0f * (random.nextFloat() - 0.5f);
-                uint32_t R = (uint32_t)toByte(red * b * gain[0] + n);
-                uint32_t G = (uint32_t)toByte(green * b * gain[1] + n);
-                uint32_t B = (uint32_t)toByte(blue * b * gain[2] + n);
-                if ((c & 7) == 0 && (r & 7) == 0)
+                const float n = 9.0f * (noise.nextFloat() - 0.5f);
+                uint32_t R = (uint32_t)toByte(red * b * grille[0][(size_t)c] + n);
+                uint32_t G = (uint32_t)toByte(green * b * grille[1][(size_t)c] + n);
+                uint32_t B = (uint32_t)toByte(blue * b * grille[2][(size_t)c] + n);
+                if (sampledRow && (c & 7) == 0)
                 {
                     const int cell = std::min(12 * r / H, 11) * 16 + std::min(16 * c / W, 15);
                     cellSum[(size_t)cell * 3] += R;
