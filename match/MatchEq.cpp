@@ -1,5 +1,7 @@
 #include "match/MatchEq.h"
 
+#include "engine/ValueMappings.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -13,16 +15,6 @@ using BandValues = std::array<float, bands>;
 juce::String bandId(int band, const char* suffix)
 {
     return "eq" + juce::String(band) + suffix;
-}
-
-float normalisedFrequency(float hz)
-{
-    return std::log(hz / 30.0f) / std::log(600.0f);
-}
-
-float normalisedQ(float q)
-{
-    return std::clamp(std::log(q / 0.4f) / std::log(15.0f), 0.0f, 1.0f);
 }
 
 float octaves(float a, float b)
@@ -186,7 +178,7 @@ public:
     {
         set(next, "on", 1.0f);
         set(next, "t", kind == MatchEqMove::lowShelf ? 1.0f / 3.0f : 2.0f / 3.0f);
-        set(next, "f", normalisedFrequency(hz));
+        set(next, "f", mapping::bandFrequencyToNormalised(hz));
         set(next, "q", 0.4f);
         writer.setGainDb(bandId(next, "g"), gainDb);
         moves.push_back({hz, gainDb, 0.4f, kind});
@@ -198,9 +190,9 @@ public:
         const float g = -std::clamp(0.6f * peak.prominence, 1.5f, 7.5f);
         const bool spectral = peak.presence < 0.45f && peak.prominence > 7.0f;
         const int channel = peak.balance > 5.0f ? 1 : (peak.balance < -5.0f ? 2 : 0);
-        const float qn = normalisedQ(peak.q);
+        const float qn = mapping::bandQToNormalised(peak.q);
         set(next, "on", 1.0f);
-        set(next, "f", normalisedFrequency(peak.frequency));
+        set(next, "f", mapping::bandFrequencyToNormalised(peak.frequency));
         set(next, "q", qn);
         writer.setGainDb(bandId(next, "g"), g);
         set(next, "dyn", spectral ? 1.0f : 0.0f);
@@ -212,9 +204,9 @@ public:
 
     void broadBell(float hz, float q, float gainDb)
     {
-        const float qn = normalisedQ(q);
+        const float qn = mapping::bandQToNormalised(q);
         set(next, "on", 1.0f);
-        set(next, "f", normalisedFrequency(hz));
+        set(next, "f", mapping::bandFrequencyToNormalised(hz));
         set(next, "q", qn);
         writer.setGainDb(bandId(next, "g"), gainDb);
         moves.push_back({hz, gainDb, qn, MatchEqMove::bell});
@@ -260,12 +252,12 @@ void chooseLowCutAndFilter(MatchEqResult& result, const StyleProfile& style, con
     const float b = std::min(std::sqrt(std::max((hp - 30.0f) / 500.0f, 0.0f)), 0.55f);
     result.lowCut = std::max(start[MatchStartingValues::locut], std::max(b, std::min(c, a)));
 
-    const float x = std::clamp(std::log(style.lowPassHz / 170.0f) / std::log(62.0f), 0.0f, 1.0f);
+    const float x = mapping::filterToNormalised(style.lowPassHz);
     const float sFilter = start[MatchStartingValues::filter];
     const float lo = std::max(sFilter - 0.3f, 0.0f);
     result.filter = x < lo ? lo : std::min({sFilter + 0.3f, 1.0f, x});
-    result.lowCutHz = 30.0f + 500.0f * result.lowCut * result.lowCut;
-    result.lowPassHz = 170.0f * std::pow(62.0f, result.filter);
+    result.lowCutHz = mapping::lowCutHz(result.lowCut);
+    result.lowPassHz = mapping::filterHz(result.filter);
 }
 
 // What is left after the moves, as the bands would hear them.
