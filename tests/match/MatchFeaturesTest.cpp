@@ -77,6 +77,11 @@ struct TempoCase
     float tempo, confidence;
 };
 
+void PrintTo(const TempoCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class MatchHostTempo : public ::testing::TestWithParam<TempoCase>
 {
 };
