@@ -27,10 +27,17 @@ void VekScreen::runMatch()
     // Consumed first, so that a capture is analysed once even when it fails.
     processor->matchState.exchange((int)MatchState::idle);
 
-    prepareSpectrumBuffers();
-    const float* window = hannWindow.size() == (size_t)fftSize ? hannWindow.data() : standInWindow();
     const MatchCapture capture{processor->captureLeft, processor->captureRight, processor->capturedSamples,
                                processor->sampleRate, processor->captureBpm};
+    // A capture too short to analyse leaves even the spectrum buffers alone.
+    if (!usableCaptureLength(capture))
+    {
+        showMessage("AI FAILED");
+        return;
+    }
+
+    prepareSpectrumBuffers();
+    const float* window = hannWindow.size() == (size_t)fftSize ? hannWindow.data() : standInWindow();
     TreeParameterWriter writer(*parameters);
     const auto report = runMatchAnalysis(capture, {fftRe.data(), fftIm.data(), window},
                                          processor->presetBank.getSnapshot(), writer);

@@ -1,5 +1,7 @@
 #include "match/MatchEffects.h"
 
+#include "engine/ValueMappings.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -145,7 +147,7 @@ MatchEffectResult applyMatchEffects(const MatchFeatures& f, const StyleProfile& 
         {"verb", nearStart(s[S::verb], s[S::verb] + 0.25f * (0.5f - f.busy) + 0.05f * f.dynamics, 0.15f)},
         {"width", nearStart(s[S::width], widthTarget, 0.22f)},
         {"imager", nearStart(s[S::imager], imager, 0.3f)},
-        {"imgxov", std::log(crossoverHz / 80.0f) / std::log(7.5f)},
+        {"imgxov", mapping::imagerCrossoverToNormalised(crossoverHz)},
         {"dlypp", known ? std::min(0.85f, std::max(0.25f + 0.7f * sR, s[S::dlypp])) : s[S::dlypp]},
         {"dlydiv", (float)result.delayDivision / 5.0f},
         {"srate", (float)result.era / 3.0f},

@@ -1,5 +1,7 @@
 #include "match/MatchEq.h"
 
+#include "engine/ValueMappings.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -13,16 +15,6 @@ using BandValues = std::array<float, bands>;
 juce::String bandId(int band, const char* suffix)
 {
     return "eq" + juce::String(band) + suffix;
-}
-
-float normalisedFrequency(float hz)
-{
-    return std::log(hz / 30.0f) / std::log(600.0f);
-}
-
-float normalisedQ(float q)
-{
-    return std::clamp(std::log(q / 0.4f) / std::log(15.0f), 0.0f, 1.0f);
 }
 
 float octaves(float a, float b)
@@ -88,19 +80,6 @@ bool nearHarmonic(float hz, float f0)
     return false;
 }
 
-class BandWriter
-{
-public:
-    explicit BandWriter(MatchParameterWriter& w) : writer(w) {}
-    void set(int band, const char* suffix, float normalised)
-    {
-        writer.setNormalised(bandId(band, suffix), normalised);
-    }
-    void gain(int band, float db) { writer.setGainDb(bandId(band, "g"), db); }
-
-private:
-    MatchParameterWriter& writer;
-};
 } // namespace
 
 void sortPeaksByProminence(std::vector<MatchPeak>& peaks)
@@ -172,22 +151,97 @@ std::vector<MatchPeak> findMatchPeaks(const MatchFeatures& f, float lowPassHz)
     return peaks;
 }
 
-MatchEqResult applyMatchEq(const MatchFeatures& f, const StyleProfile& style,
-                           const MatchStartingValues& start, MatchParameterWriter& writer)
+namespace
 {
-    MatchEqResult result;
-    BandValues target{}, excess{};
-    for (int b = 0; b < bands; ++b)
-    {
-        target[(size_t)b] = interpolateLogTable(style, f.bandCentreHz[(size_t)b]);
-        excess[(size_t)b] = f.meanLevel[(size_t)b] - target[(size_t)b];
-    }
-    const float off1 = targetOffset(f, 2500.0f, excess, 0.0f);
+// One pass over the eight bands, filled from band 1 upwards.
+class BandFill
+{
+public:
+    BandFill(MatchParameterWriter& w, std::vector<MatchEqMove>& moveList) : writer(w), moves(moveList) {}
 
-    // Low cut and filter: the low cut only ever rises; the filter moves at
-    // most 0.3 from where the character had it.
+    // Every band off, BELL, STEREO, 0 dB, not spectral; frequencies and Qs stay.
+    void reset()
+    {
+        for (int n = 1; n <= 8; ++n)
+        {
+            set(n, "on", 0.0f);
+            set(n, "t", 0.0f);
+            set(n, "ch", 0.0f);
+            set(n, "g", 0.5f);
+            set(n, "dyn", 0.0f);
+        }
+    }
+
+    int nextBand() const noexcept { return next; }
+
+    void shelf(int kind, float hz, float gainDb)
+    {
+        set(next, "on", 1.0f);
+        set(next, "t", kind == MatchEqMove::lowShelf ? 1.0f / 3.0f : 2.0f / 3.0f);
+        set(next, "f", mapping::bandFrequencyToNormalised(hz));
+        set(next, "q", 0.4f);
+        writer.setGainDb(bandId(next, "g"), gainDb);
+        moves.push_back({hz, gainDb, 0.4f, kind});
+        ++next;
+    }
+
+    void peakBell(const MatchPeak& peak)
+    {
+        const float g = -std::clamp(0.6f * peak.prominence, 1.5f, 7.5f);
+        const bool spectral = peak.presence < 0.45f && peak.prominence > 7.0f;
+        const int channel = peak.balance > 5.0f ? 1 : (peak.balance < -5.0f ? 2 : 0);
+        const float qn = mapping::bandQToNormalised(peak.q);
+        set(next, "on", 1.0f);
+        set(next, "f", mapping::bandFrequencyToNormalised(peak.frequency));
+        set(next, "q", qn);
+        writer.setGainDb(bandId(next, "g"), g);
+        set(next, "dyn", spectral ? 1.0f : 0.0f);
+        set(next, "ch", (float)channel * 0.5f);
+        // A spectral band cuts only while the peak sounds.
+        moves.push_back({peak.frequency, spectral ? g * peak.presence : g, qn, MatchEqMove::bell});
+        ++next;
+    }
+
+    void broadBell(float hz, float q, float gainDb)
+    {
+        const float qn = mapping::bandQToNormalised(q);
+        set(next, "on", 1.0f);
+        set(next, "f", mapping::bandFrequencyToNormalised(hz));
+        set(next, "q", qn);
+        writer.setGainDb(bandId(next, "g"), gainDb);
+        moves.push_back({hz, gainDb, qn, MatchEqMove::bell});
+        ++next;
+    }
+
+private:
+    void set(int band, const char* suffix, float normalised)
+    {
+        writer.setNormalised(bandId(band, suffix), normalised);
+    }
+
+    MatchParameterWriter& writer;
+    std::vector<MatchEqMove>& moves;
+    int next = 1;
+};
+
+float meanOverRange(const MatchFeatures& f, const BandValues& values, float fromHz, float toHz)
+{
+    return bandMean(
+               [&](int k)
+               {
+                   const float centre = f.bandCentreHz[(size_t)k];
+                   return centre >= fromHz && centre <= toHz;
+               },
+               [&](int k) { return values[(size_t)k]; })
+        .value_or(0.0f);
+}
+
+// The low cut only ever rises; the filter moves at most 0.3 from where the
+// character had it.
+void chooseLowCutAndFilter(MatchEqResult& result, const StyleProfile& style, const MatchStartingValues& start,
+                           float lowExcess)
+{
     const float hp = style.highPassHz;
-    const float lowExcess = 0.5f * (excess[0] + excess[1]) - off1;
     const float a = std::min(std::sqrt(std::max((std::max(1.6f * hp, 45.0f) - 30.0f) / 500.0f, 0.0f)), 0.62f);
     float c = 0.3f;
     if (lowExcess > 2.0f)
@@ -197,14 +251,114 @@ MatchEqResult applyMatchEq(const MatchFeatures& f, const StyleProfile& style,
     }
     const float b = std::min(std::sqrt(std::max((hp - 30.0f) / 500.0f, 0.0f)), 0.55f);
     result.lowCut = std::max(start[MatchStartingValues::locut], std::max(b, std::min(c, a)));
-    const float x = std::clamp(std::log(style.lowPassHz / 170.0f) / std::log(62.0f), 0.0f, 1.0f);
+
+    const float x = mapping::filterToNormalised(style.lowPassHz);
     const float sFilter = start[MatchStartingValues::filter];
     const float lo = std::max(sFilter - 0.3f, 0.0f);
     result.filter = x < lo ? lo : std::min({sFilter + 0.3f, 1.0f, x});
-    const float Fc = 30.0f + 500.0f * result.lowCut * result.lowCut;
-    const float Fl = 170.0f * std::pow(62.0f, result.filter);
-    result.lowCutHz = Fc;
-    result.lowPassHz = Fl;
+    result.lowCutHz = mapping::lowCutHz(result.lowCut);
+    result.lowPassHz = mapping::filterHz(result.filter);
+}
+
+// What is left after the moves, as the bands would hear them.
+BandValues residualAfter(const MatchFeatures& f, const BandValues& deviation,
+                         const std::vector<MatchEqMove>& moves)
+{
+    BandValues residual = deviation;
+    for (int k = 0; k < bands; ++k)
+        for (const auto& move : moves)
+        {
+            const float l = std::log2(f.bandCentreHz[(size_t)k] / move.frequency);
+            const float w = 5.2f * move.q + 0.9f;
+            float shape = (l * w) * (l * w);
+            if (move.kind == MatchEqMove::lowShelf)
+                shape = std::exp((0.6f * w + 1.0f) * l);
+            else if (move.kind == MatchEqMove::highShelf)
+                shape = std::exp(-(0.6f * w + 1.0f) * l);
+            residual[(size_t)k] += move.gainDb / (1.0f + shape);
+        }
+    return residual;
+}
+
+// Broad bells for the largest regions of residual, until the bands run out
+// or nothing above 1.2 dB is left. Every pass uses a band or clears a region.
+void fillBroadBells(BandFill& fill, BandValues& residual, const MatchFeatures& f, const StyleProfile& style,
+                    const MatchEqResult& result)
+{
+    const float top = std::min(result.lowPassHz, 9000.0f);
+    while (fill.nextBand() <= 8)
+    {
+        int peakBand = -1;
+        float largest = 1.2f;
+        for (int k = 1; k <= bands - 2; ++k)
+        {
+            const float centre = f.bandCentreHz[(size_t)k];
+            if (centre >= 60.0f && centre <= top && std::abs(residual[(size_t)k]) > largest)
+            {
+                largest = std::abs(residual[(size_t)k]);
+                peakBand = k;
+            }
+        }
+        if (peakBand < 0)
+            return;
+
+        const float e = residual[(size_t)peakBand];
+        const auto joins = [&](int k)
+        { return residual[(size_t)k] * e > 0.0f && std::abs(residual[(size_t)k]) > 0.35f * std::abs(e); };
+        int from = peakBand, to = peakBand;
+        while (from > 0 && joins(from - 1))
+            --from;
+        while (to < bands - 1 && joins(to + 1))
+            ++to;
+
+        double weight = 0.0, weightedLog = 0.0, sum = 0.0;
+        for (int k = from; k <= to; ++k)
+        {
+            const float r = residual[(size_t)k];
+            weight += std::abs(r);
+            weightedLog += std::abs(r) * std::log(f.bandCentreHz[(size_t)k]);
+            sum += r;
+        }
+        const int count = to - from + 1;
+        const float hz = (float)std::exp(weightedLog / std::max(weight, 1e-9));
+        const float q = std::clamp(1.35f / std::max(0.184f * (float)count, 0.37f), 0.55f, 6.0f);
+        float g = std::clamp(-0.9f * (float)(sum / count), style.maxCutDb, style.maxBoostDb);
+
+        bool reject = std::any_of(result.moves.begin(), result.moves.end(),
+                                  [hz](const MatchEqMove& m) {
+                                      return m.kind == MatchEqMove::bell && octaves(hz, m.frequency) < 0.33f;
+                                  });
+        if (g < 0.0f && nearFundamental(hz, f.fundamental))
+            g = std::max(g, -2.0f);
+        reject = reject || (g > 0.0f && hz < 1.2f * result.lowCutHz) || std::abs(g) < 1.0f;
+        if (reject)
+        {
+            for (int k = from; k <= to; ++k)
+                residual[(size_t)k] = 0.0f;
+            continue;
+        }
+
+        fill.broadBell(hz, q, g);
+        const float width = 5.2f * result.moves.back().q + 0.9f;
+        for (int k = 0; k < bands; ++k)
+        {
+            const float l = std::log2(f.bandCentreHz[(size_t)k] / hz) * width;
+            residual[(size_t)k] += g / (1.0f + l * l);
+        }
+    }
+}
+} // namespace
+
+MatchEqResult applyMatchEq(const MatchFeatures& f, const StyleProfile& style,
+                           const MatchStartingValues& start, MatchParameterWriter& writer)
+{
+    MatchEqResult result;
+    BandValues excess{};
+    for (int b = 0; b < bands; ++b)
+        excess[(size_t)b] = f.meanLevel[(size_t)b] - interpolateLogTable(style, f.bandCentreHz[(size_t)b]);
+    const float off1 = targetOffset(f, 2500.0f, excess, 0.0f);
+    chooseLowCutAndFilter(result, style, start, 0.5f * (excess[0] + excess[1]) - off1);
+    const float Fc = result.lowCutHz, Fl = result.lowPassHz;
 
     BandValues response{}, filtered{}, deviation{};
     for (int k = 0; k < bands; ++k)
@@ -225,161 +379,35 @@ MatchEqResult applyMatchEq(const MatchFeatures& f, const StyleProfile& style,
 
     result.peaks = findMatchPeaks(f, Fl);
 
-    BandWriter band(writer);
-    for (int n = 1; n <= 8; ++n)
-    {
-        band.set(n, "on", 0.0f);
-        band.set(n, "t", 0.0f);
-        band.set(n, "ch", 0.0f);
-        band.set(n, "g", 0.5f);
-        band.set(n, "dyn", 0.0f);
-    }
-    int next = 1;
-    auto& moves = result.moves;
+    BandFill fill(writer, result.moves);
+    fill.reset();
 
-    const auto meanDeviation = [&](float fromHz, float toHz)
-    {
-        return bandMean(
-                   [&](int k)
-                   {
-                       const float centre = f.bandCentreHz[(size_t)k];
-                       return centre >= fromHz && centre <= toHz;
-                   },
-                   [&](int k) { return deviation[(size_t)k]; })
-            .value_or(0.0f);
-    };
-
-    const float lowDev = meanDeviation(60.0f, 200.0f);
+    const float lowDev = meanOverRange(f, deviation, 60.0f, 200.0f);
     if (std::abs(lowDev) > 1.0f && (lowDev >= 0.0f || Fc <= 100.0f))
-    {
-        const float g = std::clamp(-0.85f * lowDev, style.maxCutDb, style.maxBoostDb);
-        band.set(next, "on", 1.0f);
-        band.set(next, "t", 1.0f / 3.0f);
-        band.set(next, "f", normalisedFrequency(110.0f));
-        band.set(next, "q", 0.4f);
-        band.gain(next, g);
-        moves.push_back({110.0f, g, 0.4f, MatchEqMove::lowShelf});
-        ++next;
-    }
+        fill.shelf(MatchEqMove::lowShelf, 110.0f,
+                   std::clamp(-0.85f * lowDev, style.maxCutDb, style.maxBoostDb));
 
-    const float highDev = meanDeviation(std::min(0.45f * Fl, 3000.0f), std::min(0.95f * Fl, 13000.0f));
+    const float highDev =
+        meanOverRange(f, deviation, std::min(0.45f * Fl, 3000.0f), std::min(0.95f * Fl, 13000.0f));
     if (std::abs(highDev) > 1.0f)
-    {
-        const float F = std::min(0.55f * Fl, 6500.0f);
-        const float g = std::clamp(-0.85f * highDev, style.maxCutDb, style.maxBoostDb);
-        band.set(next, "on", 1.0f);
-        band.set(next, "t", 2.0f / 3.0f);
-        band.set(next, "f", normalisedFrequency(F));
-        band.set(next, "q", 0.4f);
-        band.gain(next, g);
-        moves.push_back({F, g, 0.4f, MatchEqMove::highShelf});
-        ++next;
-    }
+        fill.shelf(MatchEqMove::highShelf, std::min(0.55f * Fl, 6500.0f),
+                   std::clamp(-0.85f * highDev, style.maxCutDb, style.maxBoostDb));
 
-    const float f0 = f.fundamental;
+    // The fundamental and its octave are never cut, nor, in harmonic
+    // material, the harmonics up to the sixth.
     int made = 0;
     for (const auto& peak : result.peaks)
     {
-        if (next > 5 || made >= 3)
+        if (fill.nextBand() > 5 || made >= 3)
             break;
-        if (nearFundamental(peak.frequency, f0) ||
-            (f.harmonicShare >= 0.5f && nearHarmonic(peak.frequency, f0)))
+        if (nearFundamental(peak.frequency, f.fundamental) ||
+            (f.harmonicShare >= 0.5f && nearHarmonic(peak.frequency, f.fundamental)))
             continue;
         ++made;
-        const float g = -std::clamp(0.6f * peak.prominence, 1.5f, 7.5f);
-        const bool spectral = peak.presence < 0.45f && peak.prominence > 7.0f;
-        const int channel = peak.balance > 5.0f ? 1 : (peak.balance < -5.0f ? 2 : 0);
-        const float qn = normalisedQ(peak.q);
-        band.set(next, "on", 1.0f);
-        band.set(next, "f", normalisedFrequency(peak.frequency));
-        band.set(next, "q", qn);
-        band.gain(next, g);
-        band.set(next, "dyn", spectral ? 1.0f : 0.0f);
-        band.set(next, "ch", (float)channel * 0.5f);
-        moves.push_back({peak.frequency, spectral ? g * peak.presence : g, qn, MatchEqMove::bell});
-        ++next;
+        fill.peakBell(peak);
     }
 
-    // What is left after the moves so far, as the bands would hear it.
-    BandValues residual = deviation;
-    for (int k = 0; k < bands; ++k)
-        for (const auto& move : moves)
-        {
-            const float l = std::log2(f.bandCentreHz[(size_t)k] / move.frequency);
-            const float w = 5.2f * move.q + 0.9f;
-            float shape = (l * w) * (l * w);
-            if (move.kind == MatchEqMove::lowShelf)
-                shape = std::exp((0.6f * w + 1.0f) * l);
-            else if (move.kind == MatchEqMove::highShelf)
-                shape = std::exp(-(0.6f * w + 1.0f) * l);
-            residual[(size_t)k] += move.gainDb / (1.0f + shape);
-        }
-
-    const float broadTop = std::min(Fl, 9000.0f);
-    while (next <= 8)
-    {
-        int peakBand = -1;
-        float largest = 1.2f;
-        for (int k = 1; k <= bands - 2; ++k)
-        {
-            const float centre = f.bandCentreHz[(size_t)k];
-            if (centre >= 60.0f && centre <= broadTop && std::abs(residual[(size_t)k]) > largest)
-            {
-                largest = std::abs(residual[(size_t)k]);
-                peakBand = k;
-            }
-        }
-        if (peakBand < 0)
-            break;
-
-        const float e = residual[(size_t)peakBand];
-        const auto joins = [&](int k)
-        { return residual[(size_t)k] * e > 0.0f && std::abs(residual[(size_t)k]) > 0.35f * std::abs(e); };
-        int from = peakBand, to = peakBand;
-        while (from > 0 && joins(from - 1))
-            --from;
-        while (to < bands - 1 && joins(to + 1))
-            ++to;
-
-        double weight = 0.0, weightedLog = 0.0, sum = 0.0;
-        for (int k = from; k <= to; ++k)
-        {
-            const float r = residual[(size_t)k];
-            weight += std::abs(r);
-            weightedLog += std::abs(r) * std::log(f.bandCentreHz[(size_t)k]);
-            sum += r;
-        }
-        const int count = to - from + 1;
-        const float F = (float)std::exp(weightedLog / std::max(weight, 1e-9));
-        const float mean = (float)(sum / count);
-        const float Q = std::clamp(1.35f / std::max(0.184f * (float)count, 0.37f), 0.55f, 6.0f);
-        float g = std::clamp(-0.9f * mean, style.maxCutDb, style.maxBoostDb);
-
-        bool reject = std::any_of(moves.begin(), moves.end(),
-                                  [F](const MatchEqMove& m)
-                                  { return m.kind == MatchEqMove::bell && octaves(F, m.frequency) < 0.33f; });
-        if (g < 0.0f && nearFundamental(F, f0))
-            g = std::max(g, -2.0f);
-        reject = reject || (g > 0.0f && F < 1.2f * Fc) || std::abs(g) < 1.0f;
-        if (reject)
-        {
-            for (int k = from; k <= to; ++k)
-                residual[(size_t)k] = 0.0f;
-            continue;
-        }
-
-        const float qn = normalisedQ(Q);
-        band.set(next, "on", 1.0f);
-        band.set(next, "f", normalisedFrequency(F));
-        band.set(next, "q", qn);
-        band.gain(next, g);
-        moves.push_back({F, g, qn, MatchEqMove::bell});
-        ++next;
-        for (int k = 0; k < bands; ++k)
-        {
-            const float l = std::log2(f.bandCentreHz[(size_t)k] / F) * (5.2f * qn + 0.9f);
-            residual[(size_t)k] += g / (1.0f + l * l);
-        }
-    }
+    auto residual = residualAfter(f, deviation, result.moves);
+    fillBroadBells(fill, residual, f, style, result);
     return result;
 }

@@ -1,4 +1,5 @@
 #include "MatchTestSupport.h"
+#include "support/RealtimeProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,11 @@ struct TempoCase
     float captureBpm;
     float tempo, confidence;
 };
+
+void PrintTo(const TempoCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MatchHostTempo : public ::testing::TestWithParam<TempoCase>
 {
@@ -179,5 +185,32 @@ TEST(MatchStereo, LowSideIsTheShareOfTheSideBelowAbout150Hz)
     EXPECT_GT(measureStereo(low.view(), 48000).sideToMid, 1.0e5f);
     EXPECT_GT(lowMeasures.lowSide, 0.9f);
     EXPECT_LT(measureStereo(high.view(), 48000).lowSide, 0.01f);
+}
+} // namespace
+
+namespace
+{
+// The work buffers are sized once per run: a capture four times as long
+// costs no more allocations, only larger ones.
+TEST(MatchFeatures, AllocationsDoNotGrowWithTheNumberOfFrames)
+{
+    if (!korvalen::realtime::probeIsActive())
+        GTEST_SKIP() << "the allocator is not ours to count under a sanitizer";
+    Scratch scratch;
+    const auto shortCapture = makeCapture(48000.0, 4.0, whiteNoise(0.3f));
+    const auto longCapture = makeCapture(48000.0, 16.0, whiteNoise(0.3f));
+    measureMatchFeatures(shortCapture.view(), scratch.view()); // the transform's tables
+
+    const auto allocationsFor = [&scratch](const Capture& capture)
+    {
+        korvalen::realtime::ScopedProbe probe;
+        const auto features = measureMatchFeatures(capture.view(), scratch.view());
+        EXPECT_TRUE(features.has_value());
+        return probe.counts().allocations;
+    };
+    const auto few = allocationsFor(shortCapture), many = allocationsFor(longCapture);
+    EXPECT_EQ(few, many) << few;
+    EXPECT_LT(many, 40u);
+    EXPECT_GT(many, 0u) << "probe";
 }
 } // namespace

@@ -24,6 +24,11 @@ struct RuleCase
     const char* style;
 };
 
+void PrintTo(const RuleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class StyleRules : public ::testing::TestWithParam<RuleCase>
 {
 };
@@ -129,6 +134,11 @@ struct LowCutCase
     float lowExtra;
     float lowCut;
 };
+
+void PrintTo(const LowCutCase& c, std::ostream* os)
+{
+    *os << c.style << " +" << c.lowExtra << " dB low";
+}
 
 class MatchLowCut : public ::testing::TestWithParam<LowCutCase>
 {
@@ -313,6 +323,11 @@ struct DivisionCase
     int division;
 };
 
+void PrintTo(const DivisionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class MatchDelayDivision : public ::testing::TestWithParam<DivisionCase>
 {
 };
@@ -401,6 +416,11 @@ struct CharacterCase
     float brightness, monoCrest, onsetRate, busy;
     float adpcm, hall, slam;
 };
+
+void PrintTo(const CharacterCase& c, std::ostream* os)
+{
+    *os << c.style << ", brightness " << c.brightness << ", crest " << c.monoCrest;
+}
 
 class MatchCharacter : public ::testing::TestWithParam<CharacterCase>
 {

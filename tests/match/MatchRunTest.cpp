@@ -51,6 +51,11 @@ struct FailureCase
     int leftLength, rightLength, captured;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class MatchFailure : public MatchRun, public ::testing::WithParamInterface<FailureCase>
 {
 };
@@ -100,6 +105,11 @@ struct SignalCase
     Signal left, right;
     bool matched;
 };
+
+void PrintTo(const SignalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MatchSilence : public MatchRun, public ::testing::WithParamInterface<std::tuple<SignalCase, double>>
 {
@@ -209,6 +219,11 @@ struct PeakCase
     bool toneLeft, toneRight;
     float channel; // normalised "ch" of the band that cuts the tone
 };
+
+void PrintTo(const PeakCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MatchToneInNoise : public MatchRun, public ::testing::WithParamInterface<PeakCase>
 {

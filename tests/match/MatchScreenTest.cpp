@@ -89,6 +89,11 @@ struct FailedCase
     bool silent;
 };
 
+void PrintTo(const FailedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class MatchScreenFailure : public MatchScreen, public ::testing::WithParamInterface<FailedCase>
 {
 };

@@ -20,6 +20,11 @@ struct StyleCase
     const char* rootLine; // empty where the root varies with the noise
 };
 
+void PrintTo(const StyleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const StyleCase styleCases[] = {
     {"BassSines", bassSines, "PS2 BASS", "DLY 1/4   WIDTH 136%", "ERA 22K  MC 20  HALL 14",
      "ROOT D#1   BPM 120"},

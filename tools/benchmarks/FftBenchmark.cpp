@@ -24,6 +24,45 @@ std::vector<float> testSignal()
     return x;
 }
 
+// The plain reading of the transform: radix-2 stages with the twiddle
+// advanced by recurrence, as a first version would write it.
+void plainRadix2(float* re, float* im, int n)
+{
+    for (int i = 1, j = 0; i < n; ++i)
+    {
+        int bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j |= bit;
+        if (i < j)
+        {
+            std::swap(re[i], re[j]);
+            std::swap(im[i], im[j]);
+        }
+    }
+    for (int len = 2; len <= n; len <<= 1)
+    {
+        const float angle = -6.2831855f / (float)len;
+        const float c = std::cos(angle), s = std::sin(angle);
+        for (int i = 0; i < n; i += len)
+        {
+            float wr = 1.0f, wi = 0.0f;
+            for (int k = 0; k < len / 2; ++k)
+            {
+                const int a = i + k, b = a + len / 2;
+                const float tr = re[b] * wr - im[b] * wi, ti = re[b] * wi + im[b] * wr;
+                re[b] = re[a] - tr;
+                im[b] = im[a] - ti;
+                re[a] += tr;
+                im[a] += ti;
+                const float next = wr * c - wi * s;
+                wi = wr * s + wi * c;
+                wr = next;
+            }
+        }
+    }
+}
+
 // Median of several timed batches, in microseconds per transform.
 template<typename Body> double microsecondsPerCall(Body&& body)
 {
@@ -56,6 +95,15 @@ int main()
             sink += re[17];
         });
 
+    const double plain = microsecondsPerCall(
+        [&]
+        {
+            std::copy(signal.begin(), signal.end(), re.begin());
+            std::fill(im.begin(), im.end(), 0.0f);
+            plainRadix2(re.data(), im.data(), size);
+            sink += re[17];
+        });
+
     juce::dsp::FFT fft(order);
     std::vector<float> data(2 * size);
     const double framework = microsecondsPerCall(
@@ -70,5 +118,7 @@ int main()
     std::printf("  fftInPlace (complex, separate arrays):           %8.2f us\n", ours);
     std::printf("  juce::dsp::FFT::performRealOnlyForwardTransform: %8.2f us\n", framework);
     std::printf("  ratio (framework / fftInPlace):                  %8.2f x\n", framework / ours);
+    std::printf("  plain radix-2 with twiddle recurrence:           %8.2f us (%.2f x fftInPlace)\n", plain,
+                plain / ours);
     return sink == 12345.0f ? 1 : 0;
 }
