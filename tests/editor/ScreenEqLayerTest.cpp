@@ -210,6 +210,14 @@ TEST_F(EqScreenTest, firstResultLineIsBrightAndTheLastDim)
     EXPECT_GT(middle, 200);
     EXPECT_LT(last, 150);
     EXPECT_GT(last, 40);
+
+    // A single line is the first line, bright; of two, the second is the dim last one.
+    screen.matchLines = juce::StringArray{"AI FAILED"};
+    screen.drawEqLayer();
+    EXPECT_GT(brightestGreen(screen.eqLayer, 21, 32), 230);
+    screen.matchLines.add("CLICK TO CLOSE");
+    screen.drawEqLayer();
+    EXPECT_LT(brightestGreen(screen.eqLayer, 33, 44), 150);
 }
 
 TEST_F(EqScreenTest, nodeMenuIsA76By42PanelWithTheHoveredItemMarked)
