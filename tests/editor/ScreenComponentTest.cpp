@@ -350,3 +350,18 @@ TEST_F(ScreenTest, TheBankNoLongerReachesADestroyedScreen)
     processor.presetBank.setContent(content); // must not touch the freed screen
     SUCCEED();
 }
+
+TEST_F(ScreenTest, AMessageComingOrGoingRedrawsTheEqAndEffectLayersOnTheNextFrame)
+{
+    switchOn();
+    screen->eqLayerKey = 5.0;
+    screen->fxLayerKey = 7.0;
+    screen->showMessage("AI MATCHED");
+    EXPECT_LT(screen->eqLayerKey, -1.0e8);
+    EXPECT_LT(screen->fxLayerKey, -1.0e8);
+    screen->eqLayerKey = 5.0;
+    clock += 1400;
+    ticks(1);
+    EXPECT_FALSE(screen->toastVisible);
+    EXPECT_LT(screen->eqLayerKey, -1.0e8);
+}
