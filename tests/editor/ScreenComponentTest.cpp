@@ -365,3 +365,12 @@ TEST_F(ScreenTest, AMessageComingOrGoingRedrawsTheEqAndEffectLayersOnTheNextFram
     EXPECT_FALSE(screen->toastVisible);
     EXPECT_LT(screen->eqLayerKey, -1.0e8);
 }
+
+TEST_F(ScreenTest, APaintBeforeTheFirstFrameShowsAClearPicture)
+{
+    for (int y = 0; y < 248; y += 7)
+        for (int x = 0; x < 352; x += 5)
+            ASSERT_EQ(screen->picture.getPixelAt(x, y).getAlpha(), 0) << x << ", " << y;
+    const auto image = paintScreen();
+    EXPECT_LT(image.getPixelAt(261, 180).getAlpha(), 40) << "only the faint glass is drawn";
+}
