@@ -338,6 +338,13 @@ void VekScreen::renderFrame()
         {
             for (int c = c0; c < c1; ++c)
             {
+                if (widest > 1.12f &&
+                    (std::abs(row.U[(size_t)c]) > 1.12f || std::abs(row.V[(size_t)c]) > 1.12f))
+                {
+                    row.red[(size_t)c] = row.green[(size_t)c] = 3.0f;
+                    row.blue[(size_t)c] = 5.0f;
+                    continue;
+                }
                 const float T = row.T[(size_t)c];
                 row.red[(size_t)c] = 43.0f - 21.0f * T;
                 row.green[(size_t)c] = 58.0f - 26.0f * T;
