@@ -219,19 +219,23 @@ void VekScreen::paint(juce::Graphics& g)
             }
             const auto* a = reinterpret_cast<const uint32_t*>(src.getLinePointer(lo));
             const auto* b = reinterpret_cast<const uint32_t*>(src.getLinePointer(hi));
-            for (size_t k = 0; k < 4; ++k)
-            {
-                const uint32_t shift = 24 - 8 * (uint32_t)k;
-                uint32_t* channel = blend + k * (size_t)pw;
-                for (size_t c = 0; c < (size_t)pw; ++c)
-                    channel[c] = ((a[c] >> shift) & 0xffu) * wLo + ((b[c] >> shift) & 0xffu) * wHi;
-                uint16_t* out = glass.scaled.data() + k * n + (size_t)y * (size_t)w;
-                for (size_t x = 0; x < (size_t)w; ++x)
+            // Interleaved: the four channels of a source column side by side.
+            for (size_t c = 0; c < (size_t)pw; ++c)
+                for (size_t k = 0; k < 4; ++k)
                 {
-                    const uint32_t wr = (uint32_t)wRight[x];
-                    out[x] =
-                        (uint16_t)((channel[left[x]] * (256u - wr) + channel[right[x]] * wr + 32768u) >> 16);
+                    const uint32_t shift = 24 - 8 * (uint32_t)k;
+                    blend[4 * c + k] = ((a[c] >> shift) & 0xffu) * wLo + ((b[c] >> shift) & 0xffu) * wHi;
                 }
+            uint16_t* out[4];
+            for (size_t k = 0; k < 4; ++k)
+                out[k] = glass.scaled.data() + k * n + (size_t)y * (size_t)w;
+            for (size_t x = 0; x < (size_t)w; ++x)
+            {
+                const uint32_t wr = (uint32_t)wRight[x], wl = 256u - wr;
+                const uint32_t* l = blend + 4 * (size_t)left[x];
+                const uint32_t* r = blend + 4 * (size_t)right[x];
+                for (size_t k = 0; k < 4; ++k)
+                    out[k][x] = (uint16_t)((l[k] * wl + r[k] * wr + 32768u) >> 16);
             }
         }
     }
