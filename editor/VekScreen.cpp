@@ -50,6 +50,15 @@ VekScreen::VekScreen(VekAudioProcessor& p)
 VekScreen::~VekScreen()
 {
     processor->presetBank.setChangeCallback({});
+
+    // A window closed during a drag never sees the release: the host still
+    // gets the end of every gesture the drag holds open.
+    if (gestureParameter != nullptr)
+        gestureParameter->endChangeGesture();
+    if (xyDragging)
+        for (auto* parameter : {amountParam, rateParam})
+            if (parameter != nullptr)
+                parameter->endChangeGesture();
 }
 
 void VekScreen::timerCallback()
