@@ -1,0 +1,203 @@
+#include "editor/LightSpill.h"
+
+#include "editor/ChassisArtwork.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+// Everything about a spill pixel that depends only on where it is, worked
+// out once: the overlay itself is recomputed for every frame the screen shows.
+struct PixelTerms
+{
+    float screenGlow; // alpha of the screen's glow with power on
+    float powerGlow;  // e1 and e3 before the power lamp's level
+    float displayGlow;
+    float stereoGlow;         // e2 before the stereo lamp's level
+    int tintMix;              // how far the colour goes towards the tint
+    std::uint8_t column, row; // top-left grid cell of the bilinear look-up
+    std::int16_t columnMix, rowMix;
+};
+
+// A proportion coded the way juce::Colour::interpolatedWith applies it:
+// -1 keeps the first colour, 256 takes the second, otherwise an 8-bit tween.
+int mixCode(float proportion)
+{
+    if (proportion <= 0.0f)
+        return -1;
+    if (proportion >= 1.0f)
+        return 256;
+    return juce::roundToInt(proportion * 255.0f);
+}
+
+juce::Colour mixCoded(juce::Colour a, juce::Colour b, int code)
+{
+    if (code < 0)
+        return a;
+    if (code > 255)
+        return b;
+    auto pixel = a.getPixelARGB();
+    pixel.tween(b.getPixelARGB(), (juce::uint32)code);
+    pixel.unpremultiply();
+    return juce::Colour(pixel);
+}
+
+std::vector<PixelTerms> makeTerms()
+{
+    std::vector<PixelTerms> terms((size_t)(lightspill::width * lightspill::height));
+    const juce::Rectangle<float> display(446.0f, 486.0f, 142.0f, 38.0f);
+    const auto& screen = chassis::screenArea;
+
+    for (int j = 0; j < lightspill::height; ++j)
+        for (int i = 0; i < lightspill::width; ++i)
+        {
+            auto& t = terms[(size_t)(j * lightspill::width + i)];
+            const float px = 4.0f * ((float)i + 0.5f);
+            const float py = 4.0f * ((float)j + 0.5f);
+            const float d = chassis::roundedBoxDistance(px, py, screen, 7.0f);
+
+            float a = 0.0f;
+            if (d > 0.0f)
+            {
+                // The glow reaches further below the screen than above it.
+                const float k = py > 240.0f ? 1.25f : 0.8f;
+                a = 0.13f * std::exp(-0.0625f * d) + (d < 23.0f ? 0.07f * (1.0f - d / 23.0f) : 0.0f) +
+                    0.045f * std::exp(-0.008333334f * d) * k;
+            }
+            t.screenGlow = std::min(a, 0.22f);
+
+            const float x = juce::jlimit(screen.getX(), screen.getRight(), px);
+            const float y = juce::jlimit(screen.getY(), screen.getBottom(), py);
+            const float u = (x - 79.0f) / 522.0f;
+            const float v = (y - 61.0f) / 358.0f;
+            const float gx = juce::jlimit(0.0f, 14.999f, 16.0f * u - 0.5f);
+            const float gy = juce::jlimit(0.0f, 10.999f, 12.0f * v - 0.5f);
+            const int ix = (int)gx, iy = (int)gy;
+            t.column = (std::uint8_t)ix;
+            t.row = (std::uint8_t)iy;
+            t.columnMix = (std::int16_t)mixCode(gx - (float)ix);
+            t.rowMix = (std::int16_t)mixCode(gy - (float)iy);
+            t.tintMix = mixCode(std::min(0.011111111f * d, 1.0f));
+
+            const float lx = px - 120.0f, ly = py - 599.0f;
+            t.powerGlow = std::exp(-0.004166667f * (lx * lx + ly * ly));
+            const float sx = px - 169.0f, sy = py - 505.0f;
+            t.stereoGlow = std::exp(-0.005f * (sx * sx + sy * sy));
+            const float dc = chassis::roundedBoxDistance(px, py, display, 4.0f);
+            t.displayGlow = dc > 0.0f ? std::exp(-0.06666667f * dc) : 0.0f;
+        }
+    return terms;
+}
+
+const std::vector<PixelTerms>& pixelTerms()
+{
+    static const std::vector<PixelTerms> terms = makeTerms();
+    return terms;
+}
+
+// The screen's light is brighter on the chassis than on the glass.
+struct ChannelBoost
+{
+    float values[256];
+    ChannelBoost()
+    {
+        for (int c = 0; c < 256; ++c)
+            values[c] = std::min(255.0f * 1.35f * ((float)c / 255.0f), 255.0f);
+    }
+};
+
+// The spill pixels whose centres lie inside the screen, where only the lamps
+// could add light.
+const juce::Rectangle<int> insideScreen{21, 16, 128, 88};
+} // namespace
+
+namespace lightspill
+{
+bool Inputs::operator==(const Inputs& other) const noexcept
+{
+    return grid == other.grid && tint == other.tint && power == other.power &&
+           powerLevel == other.powerLevel && stereoLevel == other.stereoLevel;
+}
+
+bool isDark(const Inputs& inputs) noexcept
+{
+    return !inputs.power && inputs.powerLevel <= 0.004f && inputs.stereoLevel <= 0.004f;
+}
+
+juce::Rectangle<int> compute(juce::Image& spill, const Inputs& inputs)
+{
+    if (!spill.isValid() || spill.getWidth() != width || spill.getHeight() != height)
+        spill = juce::Image(juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+
+    static const ChannelBoost boost;
+    const auto& terms = pixelTerms();
+    const auto tint = inputs.tint.brighter(0.35f);
+    juce::Colour grid[192];
+    for (size_t k = 0; k < 192; ++k)
+        grid[k] = juce::Colour(inputs.grid[k]);
+
+    const float powerLevel = inputs.powerLevel, stereoLevel = inputs.stereoLevel;
+    bool insideIsClear = true;
+    juce::Image::BitmapData pixels(spill, juce::Image::BitmapData::writeOnly);
+
+    for (int j = 0; j < height; ++j)
+    {
+        auto* line = reinterpret_cast<juce::PixelARGB*>(pixels.getLinePointer(j));
+        for (int i = 0; i < width; ++i)
+        {
+            const auto& t = terms[(size_t)(j * width + i)];
+            const float a = inputs.power ? t.screenGlow : 0.0f;
+
+            const int cell = t.row * 16 + t.column;
+            const auto top = mixCoded(grid[cell], grid[cell + 1], t.columnMix);
+            const auto bottom = mixCoded(grid[cell + 16], grid[cell + 17], t.columnMix);
+            const auto colour = mixCoded(mixCoded(top, bottom, t.rowMix), tint, t.tintMix);
+
+            const float e1 = 0.07f * powerLevel * t.powerGlow;
+            const float e2 = 0.05f * stereoLevel * t.stereoGlow;
+            const float e3 = 0.075f * powerLevel * t.displayGlow;
+
+            // The power lamp glows red, the stereo lamp green, the display amber.
+            float alpha = a + e1 + e2 + e3;
+            float r = a * boost.values[colour.getRed()] + 255.0f * e1 + 95.0f * e2 + 255.0f * e3;
+            float g = a * boost.values[colour.getGreen()] + 70.0f * e1 + 255.0f * e2 + 158.0f * e3;
+            float b = a * boost.values[colour.getBlue()] + 90.0f * e1 + 115.0f * e2 + 46.0f * e3;
+
+            if (alpha > 0.3f)
+            {
+                const float scale = 0.3f / alpha;
+                r *= scale;
+                g *= scale;
+                b *= scale;
+                alpha = 0.3f;
+            }
+
+            const auto alpha8 = (juce::uint8)(int)(255.0f * alpha);
+            line[i].setARGB(alpha8, (juce::uint8)(int)std::min(r, 255.0f),
+                            (juce::uint8)(int)std::min(g, 255.0f), (juce::uint8)(int)std::min(b, 255.0f));
+
+            if (line[i].getNativeARGB() != 0 && insideScreen.contains(i, j))
+                insideIsClear = false;
+        }
+    }
+
+    return insideIsClear ? insideScreen : juce::Rectangle<int>();
+}
+
+void draw(juce::Graphics& g, const juce::Image& spill, juce::Rectangle<int> transparentPixels)
+{
+    juce::Graphics::ScopedSaveState state(g);
+
+    // The resampler reads each window pixel from the spill pixels around it,
+    // so a margin of two keeps every skipped pixel clear of the visible ones.
+    const auto skipped = transparentPixels.reduced(2);
+    if (!skipped.isEmpty())
+        g.excludeClipRegion(
+            {skipped.getX() * 4, skipped.getY() * 4, skipped.getWidth() * 4, skipped.getHeight() * 4});
+
+    g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
+    g.drawImage(spill, {0.0f, 0.0f, 680.0f, 692.0f}, juce::RectanglePlacement::stretchToFit);
+}
+} // namespace lightspill
