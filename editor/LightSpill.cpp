@@ -111,6 +111,48 @@ struct ChannelBoost
 // The spill pixels whose centres lie inside the screen, where only the lamps
 // could add light.
 const juce::Rectangle<int> insideScreen{21, 16, 128, 88};
+
+constexpr int windowWidth = 680, windowHeight = 692;
+
+// The resampler reads each window pixel from the spill pixels around it, so
+// a margin of two keeps every skipped pixel clear of the visible ones.
+juce::Rectangle<int> skippedWindowArea(juce::Rectangle<int> transparentPixels)
+{
+    const auto skipped = transparentPixels.reduced(2);
+    if (skipped.isEmpty())
+        return {};
+    return {skipped.getX() * 4, skipped.getY() * 4, skipped.getWidth() * 4, skipped.getHeight() * 4};
+}
+
+// Where the framework's high-quality resampler reads each window pixel of a
+// fourfold stretch: it samples at the pixel's centre, half a source pixel
+// back, in 1/256ths of a source pixel; outside the source's inner cells it
+// holds the edge pixel (weight 0).
+struct Taps
+{
+    std::vector<int> index;
+    std::vector<std::uint32_t> weight;
+};
+
+Taps taps(int windowSize, int sourceSize)
+{
+    Taps t;
+    const int scale = windowSize / sourceSize;
+    for (int x = 0; x < windowSize; ++x)
+    {
+        const int hiRes = (256 * x + 128) / scale - 128;
+        int low = hiRes >= 0 ? hiRes / 256 : -((255 - hiRes) / 256);
+        std::uint32_t fraction = (std::uint32_t)(hiRes - 256 * low);
+        if (low < 0 || low >= sourceSize - 1)
+        {
+            low = juce::jlimit(0, sourceSize - 1, low);
+            fraction = 0;
+        }
+        t.index.push_back(low);
+        t.weight.push_back(fraction);
+    }
+    return t;
+}
 } // namespace
 
 namespace lightspill
@@ -189,15 +231,69 @@ juce::Rectangle<int> compute(juce::Image& spill, const Inputs& inputs)
 void draw(juce::Graphics& g, const juce::Image& spill, juce::Rectangle<int> transparentPixels)
 {
     juce::Graphics::ScopedSaveState state(g);
-
-    // The resampler reads each window pixel from the spill pixels around it,
-    // so a margin of two keeps every skipped pixel clear of the visible ones.
-    const auto skipped = transparentPixels.reduced(2);
-    if (!skipped.isEmpty())
-        g.excludeClipRegion(
-            {skipped.getX() * 4, skipped.getY() * 4, skipped.getWidth() * 4, skipped.getHeight() * 4});
-
+    g.setOpacity(1.0f);
+    if (const auto skipped = skippedWindowArea(transparentPixels); !skipped.isEmpty())
+        g.excludeClipRegion(skipped);
     g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
-    g.drawImage(spill, {0.0f, 0.0f, 680.0f, 692.0f}, juce::RectanglePlacement::stretchToFit);
+    g.drawImage(spill, {0.0f, 0.0f, (float)windowWidth, (float)windowHeight},
+                juce::RectanglePlacement::stretchToFit);
+}
+
+void stretch(const juce::Image& spill, juce::Rectangle<int> transparentPixels, juce::Image& stretched)
+{
+    if (!stretched.isValid() || stretched.getWidth() != windowWidth || stretched.getHeight() != windowHeight)
+        stretched =
+            juce::Image(juce::Image::ARGB, windowWidth, windowHeight, true, juce::SoftwareImageType());
+
+    static const Taps columns = taps(windowWidth, width), rows = taps(windowHeight, height);
+    const auto skipped = skippedWindowArea(transparentPixels);
+    const juce::Image::BitmapData source(spill, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData target(stretched, juce::Image::BitmapData::writeOnly);
+
+    // Bilinear weights in 1/256ths, applied down the columns first, then
+    // along the row: the sums are exact integers, so the order cannot change
+    // the result.
+    std::uint32_t blended[width][4];
+    for (int y = 0; y < windowHeight; ++y)
+    {
+        const int row = rows.index[(size_t)y];
+        const auto* top = source.getLinePointer(row);
+        const auto* bottom = source.getLinePointer(std::min(row + 1, height - 1));
+        const std::uint32_t down = rows.weight[(size_t)y], up = 256 - down;
+        for (int i = 0; i < width; ++i)
+            for (int c = 0; c < 4; ++c)
+                blended[i][c] = up * top[4 * i + c] + down * bottom[4 * i + c];
+
+        auto* line = target.getLinePointer(y);
+        const bool rowSkipped = y >= skipped.getY() && y < skipped.getBottom();
+        for (int x = 0; x < windowWidth; ++x)
+        {
+            if (rowSkipped && x == skipped.getX())
+                x = skipped.getRight();
+            if (x >= windowWidth)
+                break;
+            const int i = columns.index[(size_t)x];
+            const int next = std::min(i + 1, width - 1);
+            const std::uint32_t right = columns.weight[(size_t)x], left = 256 - right;
+            for (int c = 0; c < 4; ++c)
+                line[4 * x + c] =
+                    (juce::uint8)((left * blended[i][c] + right * blended[next][c] + 256 * 128) >> 16);
+        }
+    }
+}
+
+void drawStretched(juce::Graphics& g, const juce::Image& spill, juce::Rectangle<int> transparentPixels,
+                   const juce::Image& stretched)
+{
+    if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+    {
+        draw(g, spill, transparentPixels);
+        return;
+    }
+    juce::Graphics::ScopedSaveState state(g);
+    g.setOpacity(1.0f);
+    if (const auto skipped = skippedWindowArea(transparentPixels); !skipped.isEmpty())
+        g.excludeClipRegion(skipped);
+    g.drawImageAt(stretched, 0, 0);
 }
 } // namespace lightspill

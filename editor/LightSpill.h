@@ -35,4 +35,12 @@ juce::Rectangle<int> compute(juce::Image& spill, const Inputs& inputs);
 // resampling. The window pixels that only transparent spill pixels reach are
 // left out: blending them would change nothing.
 void draw(juce::Graphics& g, const juce::Image& spill, juce::Rectangle<int> transparentPixels);
+
+// The same picture, faster: the overlay is stretched once into `stretched`
+// (680 x 692, made when needed) with the framework's own bilinear weights,
+// then blended unscaled. On a context that scales (a high-density display)
+// it falls back to draw().
+void stretch(const juce::Image& spill, juce::Rectangle<int> transparentPixels, juce::Image& stretched);
+void drawStretched(juce::Graphics& g, const juce::Image& spill, juce::Rectangle<int> transparentPixels,
+                   const juce::Image& stretched);
 } // namespace lightspill

@@ -143,10 +143,11 @@ void VekEditor::paintOverChildren(juce::Graphics& g)
     if (!spillImage.isValid() || inputs != spillInputs)
     {
         spillTransparent = lightspill::compute(spillImage, inputs);
+        lightspill::stretch(spillImage, spillTransparent, spillStretched);
         spillInputs = inputs;
         ++spillComputations;
     }
-    lightspill::draw(g, spillImage, spillTransparent);
+    lightspill::drawStretched(g, spillImage, spillTransparent, spillStretched);
 }
 
 void VekEditor::mouseDown(const juce::MouseEvent& event)

@@ -67,6 +67,7 @@ private:
     // The overlay is recomputed only when something it shows has changed.
     lightspill::Inputs spillInputs;
     juce::Rectangle<int> spillTransparent;
+    juce::Image spillStretched;
     int spillComputations = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VekEditor)

@@ -279,3 +279,45 @@ TEST(LightSpill, LeavingOutTheClearMiddleChangesNoPixel)
             saveTestPicture(everything, "chassis-with-spill");
     }
 }
+
+TEST(LightSpill, OwnStretchGivesTheFrameworksPixels)
+{
+    // Random overlay contents, premultiplied as the spill is, with a clear middle.
+    juce::Image spill(juce::Image::ARGB, 170, 173, true, juce::SoftwareImageType());
+    juce::Random random(99);
+    for (int j = 0; j < 173; ++j)
+        for (int i = 0; i < 170; ++i)
+        {
+            const juce::Rectangle<int> middle(21, 16, 128, 88);
+            if (middle.contains(i, j))
+                continue;
+            const auto alpha = (juce::uint8)random.nextInt(77);
+            spill.setPixelAt(i, j,
+                             juce::Colour::fromRGBA((juce::uint8)random.nextInt(256),
+                                                    (juce::uint8)random.nextInt(256),
+                                                    (juce::uint8)random.nextInt(256), alpha));
+        }
+    const juce::Rectangle<int> clear(21, 16, 128, 88);
+    const auto background = chassis::renderPicture(680, 692);
+
+    for (const auto origin : {juce::Point<int>(0, 0), juce::Point<int>(13, 7)})
+    {
+        juce::Image stretched;
+        lightspill::stretch(spill, clear, stretched);
+        auto framework = pixelchecks::paint(700, 700,
+                                            [&](juce::Graphics& g)
+                                            {
+                                                g.drawImageAt(background, origin.x, origin.y);
+                                                g.setOrigin(origin);
+                                                lightspill::draw(g, spill, clear);
+                                            });
+        auto own = pixelchecks::paint(700, 700,
+                                      [&](juce::Graphics& g)
+                                      {
+                                          g.drawImageAt(background, origin.x, origin.y);
+                                          g.setOrigin(origin);
+                                          lightspill::drawStretched(g, spill, clear, stretched);
+                                      });
+        EXPECT_EQ(pixelchecks::countDifferences(framework, own), 0) << origin.toString();
+    }
+}

@@ -75,8 +75,8 @@ TEST(EditorReliability, OpenAndCloseFiftyTimesWhileBlocksAreProcessed)
             const auto now = juce::Time::getCurrentTime();
             editor->mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at,
                                                juce::ModifierKeys::leftButtonModifier,
-                                               juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
-                                               editor, editor, now, at, now, 1, false));
+                                               juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f,
+                                               0.0f, editor, editor, now, at, now, 1, false));
         }
 
         delete editor; // as the host's view does when it closes

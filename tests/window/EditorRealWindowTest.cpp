@@ -8,13 +8,19 @@ namespace
 {
 // Runs the test host's editor command on the built bundle; the picture lands
 // under the build folder for a person to look at.
-juce::Image openEditor(const juce::String& pictureName, const juce::StringArray& settings, juce::String& output)
+juce::Image openEditor(const juce::String& pictureName, const juce::StringArray& settings,
+                       juce::String& output)
 {
     const auto picture = testPictureFolder().getChildFile(pictureName + ".png");
     picture.deleteFile();
 
-    juce::StringArray command{KORVALEN_HOST_EXECUTABLE, "editor", KORVALEN_TEST_BUNDLE, "--out",
-                              picture.getFullPathName(), "--ms", "1500"};
+    juce::StringArray command{KORVALEN_HOST_EXECUTABLE,
+                              "editor",
+                              KORVALEN_TEST_BUNDLE,
+                              "--out",
+                              picture.getFullPathName(),
+                              "--ms",
+                              "1500"};
     for (const auto& setting : settings)
         command.addArray(juce::StringArray{"--set", setting});
 
@@ -39,7 +45,10 @@ int distinctColours(const juce::Image& image)
     return (int)colours.size();
 }
 
-float brightness(juce::Colour c) { return (c.getFloatRed() + c.getFloatGreen() + c.getFloatBlue()) / 3.0f; }
+float brightness(juce::Colour c)
+{
+    return (c.getFloatRed() + c.getFloatGreen() + c.getFloatBlue()) / 3.0f;
+}
 } // namespace
 
 TEST(EditorRealWindow, OpensAtItsSizeAndShowsThePanel)

@@ -29,7 +29,9 @@ private:
     {
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < blockSize; ++i)
-                block.setSample(ch, i, phrase.getSample(ch % phrase.getNumChannels(), (position + i) % phrase.getNumSamples()));
+                block.setSample(
+                    ch, i,
+                    phrase.getSample(ch % phrase.getNumChannels(), (position + i) % phrase.getNumSamples()));
         position = (position + blockSize) % phrase.getNumSamples();
         plugin.process(block);
     }
