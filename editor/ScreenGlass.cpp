@@ -1,13 +1,284 @@
 #include "editor/VekScreen.h"
 
-void VekScreen::paint(juce::Graphics& g)
+#include <cstring>
+
+juce::Path VekScreen::makeScreenOutline(juce::Rectangle<float> area, float inset)
 {
-    g.drawImage(picture, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    const float X = area.getX(), Y = area.getY(), W = area.getWidth(), H = area.getHeight();
+    juce::Path outline;
+    for (int i = 0; i < 72; ++i)
+    {
+        const float a = (float)i / 72.0f * 6.2831855f;
+        const float c = std::cos(a), s = std::sin(a);
+        float lo = 0.0f, hi = 1.6f;
+        for (int step = 0; step < 16; ++step)
+        {
+            const float mid = (lo + hi) / 2.0f;
+            if (tubeEdgeDistance(mid * c, mid * s) - 1.0f <= 0.0f)
+                lo = mid;
+            else
+                hi = mid;
+        }
+        const float x = X + (lo * c + 1.0f) / 2.0f * W, y = Y + (lo * s + 1.0f) / 2.0f * H;
+        if (i == 0)
+            outline.startNewSubPath(x, y);
+        else
+            outline.lineTo(x, y);
+    }
+    outline.closeSubPath();
+
+    if (inset > 0.0f)
+        outline.applyTransform(juce::AffineTransform::scale((W - 2.0f * inset) / std::max(W, 1.0f),
+                                                            (H - 2.0f * inset) / std::max(H, 1.0f),
+                                                            X + W / 2.0f, Y + H / 2.0f));
+    return outline;
 }
 
-juce::Path VekScreen::makeScreenOutline(juce::Rectangle<float> area, float)
+namespace
 {
-    juce::Path outline;
-    outline.addRectangle(area);
-    return outline;
+// The glass over the picture: scanlines, reflections, rim light and edge.
+// None of it depends on the picture, so it is drawn once per size.
+void drawGlassOverlay(juce::Graphics& g, juce::Rectangle<float> bounds)
+{
+    const float X = bounds.getX(), Y = bounds.getY(), W = bounds.getWidth(), H = bounds.getHeight();
+    const auto white = juce::Colours::white;
+    const auto clip = VekScreen::makeScreenOutline(bounds, 2.0f);
+    {
+        juce::Graphics::ScopedSaveState state(g);
+        g.reduceClipRegion(clip);
+        g.setColour(juce::Colours::black.withAlpha(0.055f));
+        for (float y = 0.0f; y < H; y += 3.0f)
+            g.fillRect(0.0f, y, W, 1.0f);
+    }
+
+    {
+        juce::Graphics::ScopedSaveState state(g);
+        g.reduceClipRegion(clip);
+        {
+            juce::Graphics::ScopedSaveState rotated(g);
+            g.addTransform(juce::AffineTransform::rotation(-0.34f, X + 0.28f * W, Y + 0.24f * H));
+            g.setGradientFill(juce::ColourGradient(white.withAlpha(0.085f), X + 0.28f * W, Y + 0.1f * H,
+                                                   white.withAlpha(0.0f), X + 0.28f * W, Y + 0.58f * H,
+                                                   true));
+            g.fillEllipse(X - 0.14f * W, Y - 0.2f * H, 0.84f * W, 0.78f * H);
+        }
+        g.setGradientFill(juce::ColourGradient(white.withAlpha(0.05f), X + 0.8f * W, Y + 0.08f * H,
+                                               white.withAlpha(0.0f), X + 0.8f * W, Y + 0.48f * H, true));
+        g.fillEllipse(X + 0.52f * W, Y - 0.22f * H, 0.56f * W, 0.6f * H);
+        g.setGradientFill(juce::ColourGradient(white.withAlpha(0.065f), X + 0.6f * W, Y + 0.18f * H,
+                                               white.withAlpha(0.0f), X + 0.52f * W, Y + 0.74f * H, true));
+        g.fillEllipse(X + 0.16f * W, Y - 0.08f * H, 0.88f * W, 0.62f * H);
+        g.setColour(white.withAlpha(0.08f));
+        g.fillRect(X + 0.1f * W, Y + H - 2.4f, 0.8f * W, 1.4f);
+    }
+
+    {
+        juce::Graphics::ScopedSaveState state(g);
+        g.reduceClipRegion(juce::Rectangle<float>(X, Y, W, std::max(0.55f * H, 0.0f)).toNearestInt());
+        g.setColour(white.withAlpha(0.08f));
+        g.strokePath(VekScreen::makeScreenOutline(bounds, 3.0f), juce::PathStrokeType(1.6f));
+    }
+
+    g.setColour(juce::Colours::black.withAlpha(0.48f));
+    g.strokePath(VekScreen::makeScreenOutline(bounds, 0.4f), juce::PathStrokeType(1.3f));
+}
+
+struct GlowCopy
+{
+    int dx, dy;
+    float opacity;
+};
+// The soft glow: faint copies of the picture, shifted by whole pixels.
+constexpr GlowCopy glowCopies[]{{2, 1, 0.1f},   {-2, -1, 0.1f},   {1, -2, 0.1f},   {-1, 2, 0.1f},
+                                {5, 3, 0.045f}, {-5, -3, 0.045f}, {3, -5, 0.045f}, {-3, 5, 0.045f}};
+
+// Splits premultiplied ARGB rows into float planes A, R, G, B of w x h each.
+void toPlanes(const juce::Image& image, std::vector<float>& planes)
+{
+    const size_t w = (size_t)image.getWidth(), h = (size_t)image.getHeight(), n = w * h;
+    planes.resize(4 * n);
+    const juce::Image::BitmapData data(image, juce::Image::BitmapData::readOnly);
+    for (size_t y = 0; y < h; ++y)
+    {
+        const auto* src = reinterpret_cast<const uint32_t*>(data.getLinePointer((int)y));
+        float* a = planes.data() + y * w;
+        for (size_t x = 0; x < w; ++x)
+        {
+            const uint32_t p = src[x];
+            a[x] = (float)(p >> 24);
+            a[x + n] = (float)((p >> 16) & 0xffu);
+            a[x + 2 * n] = (float)((p >> 8) & 0xffu);
+            a[x + 3 * n] = (float)(p & 0xffu);
+        }
+    }
+}
+
+// The source positions, in 8.8 fixed point, at which the framework's
+// software renderer samples a stretched image for one row of output
+// (pixel centres, stepped as its line interpolator steps them), so that
+// the stretch below gives the framework's own pixels.
+std::vector<int> samplePositions(float start, float end, int count)
+{
+    std::vector<int> positions((size_t)count);
+    const int n1 = (int)(start * 256.0f), n2 = (int)(end * 256.0f);
+    int step = (n2 - n1) / count;
+    int remainder = (n2 - n1) % count, modulo = remainder;
+    int n = n1 - 128;
+    if (modulo <= 0)
+    {
+        modulo += count;
+        remainder += count;
+        --step;
+    }
+    modulo -= count;
+    for (auto& p : positions)
+    {
+        p = n;
+        modulo += remainder;
+        n += step;
+        if (modulo > 0)
+        {
+            modulo -= count;
+            ++n;
+        }
+    }
+    return positions;
+}
+} // namespace
+
+void VekScreen::paint(juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const int w = getWidth(), h = getHeight();
+    if (w <= 0 || h <= 0)
+        return;
+    const size_t n = (size_t)w * (size_t)h;
+    constexpr int pw = pictureWidth, ph = pictureHeight;
+
+    if (glass.width != w || glass.height != h)
+    {
+        glass.width = w;
+        glass.height = h;
+        juce::Image overlay(juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+        {
+            juce::Graphics og(overlay);
+            drawGlassOverlay(og, bounds);
+        }
+        toPlanes(overlay, glass.overlayPlanes);
+        glass.composed = juce::Image(juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+        glass.scaledPlanes.assign(4 * n, 0.0f);
+        glass.rowBlend.assign(4 * (size_t)pw, 0u);
+
+        const auto inverse =
+            juce::RectanglePlacement(juce::RectanglePlacement::stretchToFit)
+                .getTransformToFit(juce::Rectangle<float>(0.0f, 0.0f, (float)pw, (float)ph), bounds)
+                .inverted();
+        float x1 = 0.5f, y1 = 0.5f, x2 = 0.5f + (float)w, y2 = 0.5f;
+        inverse.transformPoints(x1, y1, x2, y2);
+        // Per output column: left source column, right source column, weight of the right one.
+        const auto columns = samplePositions(x1, x2, w);
+        glass.columnTaps.resize(3 * (size_t)w);
+        for (size_t x = 0; x < (size_t)w; ++x)
+        {
+            const int lo = columns[x] >> 8;
+            const bool inside = lo >= 0 && lo < pw - 1;
+            glass.columnTaps[x] = inside ? lo : juce::jlimit(0, pw - 1, lo);
+            glass.columnTaps[x + (size_t)w] = inside ? lo + 1 : glass.columnTaps[x];
+            glass.columnTaps[x + 2 * (size_t)w] = inside ? (columns[x] & 255) : 0;
+        }
+        glass.rowTaps.resize((size_t)h);
+        for (int y = 0; y < h; ++y)
+        {
+            float rx = 0.5f, ry = (float)y + 0.5f, ex = 0.5f + (float)w, ey = ry;
+            inverse.transformPoints(rx, ry, ex, ey);
+            glass.rowTaps[(size_t)y] = samplePositions(ry, ey, 1).front();
+        }
+    }
+
+    // 1. The picture stretched over the whole face with bilinear filtering,
+    // as the framework's medium quality does: a vertical blend of two
+    // source rows, then a horizontal blend of two columns; the integer sums
+    // are the framework's four-tap sums.
+    {
+        const juce::Image::BitmapData src(picture, juce::Image::BitmapData::readOnly);
+        uint32_t* blend = glass.rowBlend.data();
+        float* planes = glass.scaledPlanes.data();
+        for (int y = 0; y < h; ++y)
+        {
+            const int tap = glass.rowTaps[(size_t)y];
+            int lo = tap >> 8, hi = lo + 1;
+            uint32_t wHi = (uint32_t)(tap & 255), wLo = 256 - wHi;
+            if (lo < 0 || lo >= ph - 1)
+            {
+                lo = hi = juce::jlimit(0, ph - 1, lo);
+                wLo = 256;
+                wHi = 0;
+            }
+            const auto* a = reinterpret_cast<const uint32_t*>(src.getLinePointer(lo));
+            const auto* b = reinterpret_cast<const uint32_t*>(src.getLinePointer(hi));
+            for (size_t k = 0; k < 4; ++k)
+            {
+                const uint32_t shift = 24 - 8 * (uint32_t)k;
+                uint32_t* channel = blend + k * (size_t)pw;
+                for (size_t c = 0; c < (size_t)pw; ++c)
+                    channel[c] = ((a[c] >> shift) & 0xffu) * wLo + ((b[c] >> shift) & 0xffu) * wHi;
+            }
+            const int* left = glass.columnTaps.data();
+            const int* right = left + w;
+            const uint32_t* wRight = reinterpret_cast<const uint32_t*>(right + w);
+            for (size_t k = 0; k < 4; ++k)
+            {
+                const uint32_t* channel = blend + k * (size_t)pw;
+                float* out = planes + (size_t)y * (size_t)w + k * n;
+                for (size_t x = 0; x < (size_t)w; ++x)
+                    out[x] = (float)((channel[left[x]] * (256u - wRight[x]) + channel[right[x]] * wRight[x] +
+                                      32768u) >>
+                                     16);
+            }
+        }
+    }
+
+    // 2. The glow copies, whole-pixel shifts of the one stretched picture,
+    // blended "over" as drawing with opacity does, then the glass over the
+    // sum. "Over" is associative, so the composition goes onto the
+    // background in one blend.
+    const juce::Image::BitmapData dst(glass.composed, juce::Image::BitmapData::writeOnly);
+    const float* scaled = glass.scaledPlanes.data();
+    const float* overlay = glass.overlayPlanes.data();
+    float row[4][1024];
+    const size_t rowLength = std::min((size_t)w, sizeof(row[0]) / sizeof(float));
+    for (int y = 0; y < h; ++y)
+    {
+        const size_t base = (size_t)y * (size_t)w;
+        for (size_t k = 0; k < 4; ++k)
+            std::memcpy(row[k], scaled + base + k * n, rowLength * sizeof(float));
+        for (const auto& copy : glowCopies)
+        {
+            const int sy = y - copy.dy;
+            if (sy < 0 || sy >= h)
+                continue;
+            const size_t x0 = (size_t)std::max(0, copy.dx), x1 = (size_t)std::min(w, w + copy.dx);
+            const float* s = scaled + (size_t)sy * (size_t)w - copy.dx;
+            const float k = copy.opacity, ka = copy.opacity / 255.0f;
+            for (size_t x = x0; x < std::min(x1, rowLength); ++x)
+            {
+                const float keep = 1.0f - ka * s[x];
+                row[0][x] = k * s[x] + keep * row[0][x];
+                row[1][x] = k * s[x + n] + keep * row[1][x];
+                row[2][x] = k * s[x + 2 * n] + keep * row[2][x];
+                row[3][x] = k * s[x + 3 * n] + keep * row[3][x];
+            }
+        }
+        const float* o = overlay + base;
+        auto* out = reinterpret_cast<uint32_t*>(dst.getLinePointer(y));
+        for (size_t x = 0; x < rowLength; ++x)
+        {
+            const float keep = 1.0f - o[x] * (1.0f / 255.0f);
+            const auto byte = [](float v) { return (uint32_t)std::min(255.0f, v + 0.5f); };
+            out[x] = byte(o[x] + keep * row[0][x]) << 24 | byte(o[x + n] + keep * row[1][x]) << 16 |
+                     byte(o[x + 2 * n] + keep * row[2][x]) << 8 | byte(o[x + 3 * n] + keep * row[3][x]);
+        }
+    }
+
+    g.drawImageAt(glass.composed, 0, 0);
 }

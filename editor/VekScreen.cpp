@@ -80,7 +80,11 @@ void VekScreen::timerCallback()
         else if (powerState == flashState && stateTime > flashSeconds)
             enter(onState);
         else if (powerState == collapseState && stateTime > collapseSeconds)
+        {
+            // This tick's frame is the off picture; the off state then renders nothing more.
             enter(offState);
+            offFrameDrawn = true;
+        }
 
         if (toastVisible && now() >= toastExpiry)
         {

@@ -354,5 +354,18 @@ private:
 
     std::function<juce::uint32()> millisecondClock{[] { return juce::Time::getMillisecondCounter(); }};
 
+    // What the glass keeps between paints (ScreenGlass.cpp): the parts that
+    // depend only on the size, and work pictures reused every frame.
+    struct GlassCache
+    {
+        int width = -1, height = -1;
+        juce::Image composed;
+        std::vector<float> overlayPlanes;     // the glass over the picture: A, R, G, B planes, premultiplied
+        std::vector<float> scaledPlanes;      // the stretched picture, likewise
+        std::vector<int> columnTaps, rowTaps; // per output column and row: 8.8 fixed-point source position
+        std::vector<uint32_t> rowBlend;       // two source rows blended, 4 channels per source column
+    };
+    GlassCache glass;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VekScreen)
 };

@@ -1,0 +1,99 @@
+// Cost of one screen frame on the message thread: the frame renderer plus
+// the glass paint, for every page on a lit screen and every power state.
+#include "editor/VekScreen.h"
+#include "engine/VekAudioProcessor.h"
+
+#include <juce_events/juce_events.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+struct Figures
+{
+    double render = 0.0, paint = 0.0;
+};
+
+Figures measure(VekScreen& screen, juce::Image& target, int frames)
+{
+    for (int i = 0; i < 5; ++i) // warm the layers and caches
+        screen.renderFrame();
+    Figures f;
+    for (int i = 0; i < frames; ++i)
+    {
+        auto start = Clock::now();
+        screen.renderFrame();
+        f.render += msSince(start);
+        start = Clock::now();
+        {
+            juce::Graphics g(target);
+            screen.paint(g);
+        }
+        f.paint += msSince(start);
+    }
+    f.render /= frames;
+    f.paint /= frames;
+    return f;
+}
+
+void print(const char* name, const Figures& f)
+{
+    const double total = f.render + f.paint;
+    std::printf("%-22s %8.3f %8.3f %8.3f %7.1f %%\n", name, f.render, f.paint, total, total * 26.0 / 10.0);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
+
+    VekAudioProcessor processor;
+    processor.prepareToPlay(48000.0, 512);
+    VekScreen screen(processor);
+    screen.setSize(522, 358);
+    screen.seedRandomForTesting(7);
+    screen.pointerX = 300.0f;
+    screen.pointerY = 160.0f;
+    juce::Image target(juce::Image::ARGB, 522, 358, true, juce::SoftwareImageType());
+
+    std::printf("ms per frame over %d frames; share of one core at 26 frames per second\n", frames);
+    std::printf("%-22s %8s %8s %8s %9s\n", "page / state", "render", "paint", "total", "core");
+
+    static const char* pageNames[VekScreen::numPages]{"PLAY", "SETUP", "SCOPE",  "TWEAK",
+                                                      "EQ",   "DELAY", "STEREO", "IMAGER"};
+    screen.powerState = VekScreen::onState;
+    screen.powerOn = true;
+    for (int page = 0; page < VekScreen::numPages; ++page)
+    {
+        screen.setPage(page);
+        print((juce::String("on, ") + pageNames[page]).toRawUTF8(), measure(screen, target, frames));
+    }
+
+    struct State
+    {
+        const char* name;
+        int state;
+        float time;
+    };
+    const State states[]{{"off", VekScreen::offState, 0.0f},
+                         {"switch-on line", VekScreen::lineState, 0.08f},
+                         {"flash (splash)", VekScreen::flashState, 0.3f},
+                         {"collapse, PLAY", VekScreen::collapseState, 0.2f}};
+    screen.setPage(VekScreen::playPage);
+    for (const auto& s : states)
+    {
+        screen.powerState = s.state;
+        screen.stateTime = s.time;
+        print(s.name, measure(screen, target, frames));
+    }
+    return 0;
+}
