@@ -114,6 +114,9 @@ const juce::Rectangle<int> insideScreen{21, 16, 128, 88};
 
 constexpr int windowWidth = 680, windowHeight = 692;
 
+// Two channels side by side in the 32-bit halves of one word.
+constexpr std::uint64_t lanes(juce::uint32 first, juce::uint32 second) { return first | ((std::uint64_t)second << 32); }
+
 // The resampler reads each window pixel from the spill pixels around it, so
 // a margin of two keeps every skipped pixel clear of the visible ones.
 juce::Rectangle<int> skippedWindowArea(juce::Rectangle<int> transparentPixels)
@@ -245,39 +248,66 @@ void stretch(const juce::Image& spill, juce::Rectangle<int> transparentPixels, j
         stretched =
             juce::Image(juce::Image::ARGB, windowWidth, windowHeight, true, juce::SoftwareImageType());
 
-    static const Taps columns = taps(windowWidth, width), rows = taps(windowHeight, height);
+    static const Taps rows = taps(windowHeight, height);
     const auto skipped = skippedWindowArea(transparentPixels);
     const juce::Image::BitmapData source(spill, juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData target(stretched, juce::Image::BitmapData::writeOnly);
 
     // Bilinear weights in 1/256ths, applied down the columns first, then
     // along the row: the sums are exact integers, so the order cannot change
-    // the result.
-    std::uint32_t blended[width][4];
+    // the result. Two channels share a 64-bit word, 32 bits each, which no
+    // sum can overflow.
+    constexpr std::uint64_t lowBytes = 0x000000ff000000ffull;
+    constexpr std::uint64_t rounding = (std::uint64_t)(256 * 128) * 0x0000000100000001ull;
+    std::uint64_t blueGreen[width], redAlpha[width];
+
     for (int y = 0; y < windowHeight; ++y)
     {
         const int row = rows.index[(size_t)y];
-        const auto* top = source.getLinePointer(row);
-        const auto* bottom = source.getLinePointer(std::min(row + 1, height - 1));
-        const std::uint32_t down = rows.weight[(size_t)y], up = 256 - down;
+        const auto* top = reinterpret_cast<const juce::uint32*>(source.getLinePointer(row));
+        const auto* bottom = reinterpret_cast<const juce::uint32*>(source.getLinePointer(std::min(row + 1, height - 1)));
+        const std::uint64_t down = rows.weight[(size_t)y], up = 256 - down;
         for (int i = 0; i < width; ++i)
-            for (int c = 0; c < 4; ++c)
-                blended[i][c] = up * top[4 * i + c] + down * bottom[4 * i + c];
-
-        auto* line = target.getLinePointer(y);
-        const bool rowSkipped = y >= skipped.getY() && y < skipped.getBottom();
-        for (int x = 0; x < windowWidth; ++x)
         {
-            if (rowSkipped && x == skipped.getX())
-                x = skipped.getRight();
-            if (x >= windowWidth)
-                break;
-            const int i = columns.index[(size_t)x];
-            const int next = std::min(i + 1, width - 1);
-            const std::uint32_t right = columns.weight[(size_t)x], left = 256 - right;
-            for (int c = 0; c < 4; ++c)
-                line[4 * x + c] =
-                    (juce::uint8)((left * blended[i][c] + right * blended[next][c] + 256 * 128) >> 16);
+            const juce::uint32 t = top[i], b = bottom[i];
+            blueGreen[i] = up * lanes(t & 0xffu, (t >> 8) & 0xffu) + down * lanes(b & 0xffu, (b >> 8) & 0xffu);
+            redAlpha[i] = up * lanes((t >> 16) & 0xffu, t >> 24) + down * lanes((b >> 16) & 0xffu, b >> 24);
+        }
+
+        auto* line = reinterpret_cast<juce::uint32*>(target.getLinePointer(y));
+        auto pixel = [&](int i, int next, std::uint64_t right)
+        {
+            const std::uint64_t left = 256 - right;
+            const std::uint64_t bg = ((left * blueGreen[i] + right * blueGreen[next] + rounding) >> 16) & lowBytes;
+            const std::uint64_t ra = ((left * redAlpha[i] + right * redAlpha[next] + rounding) >> 16) & lowBytes;
+            return (juce::uint32)(bg | (bg >> 24) | (ra << 16) | (ra >> 8));
+        };
+
+        // Window pixels 4k + 2 to 4k + 5 read spill pixels k and k + 1 with
+        // the weights 32, 96, 160 and 224; the first and last two hold the edge.
+        auto stretchGroups = [&](int firstGroup, int endGroup)
+        {
+            for (int k = firstGroup; k < endGroup; ++k)
+            {
+                auto* out = line + 4 * k + 2;
+                out[0] = pixel(k, k + 1, 32);
+                out[1] = pixel(k, k + 1, 96);
+                out[2] = pixel(k, k + 1, 160);
+                out[3] = pixel(k, k + 1, 224);
+            }
+        };
+
+        line[0] = line[1] = pixel(0, 0, 0);
+        line[windowWidth - 2] = line[windowWidth - 1] = pixel(width - 1, width - 1, 0);
+        if (y >= skipped.getY() && y < skipped.getBottom())
+        {
+            // Whole groups on either side of the skipped middle (a few pixels more than needed).
+            stretchGroups(0, (skipped.getX() - 2 + 3) / 4);
+            stretchGroups((skipped.getRight() - 2) / 4, width - 1);
+        }
+        else
+        {
+            stretchGroups(0, width - 1);
         }
     }
 }
