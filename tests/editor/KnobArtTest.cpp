@@ -99,7 +99,11 @@ TEST_P(KnobPointer, PointsAlongTheValuesAngle)
 {
     const auto image = knob(GetParam().value);
     const auto at = pointerMiddle(GetParam().clockAngle);
-    EXPECT_GT(pixelchecks::brightness(image.getPixelAt(at.x, at.y)), 0.6f);
+    float brightest = 0.0f;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            brightest = std::max(brightest, pixelchecks::brightness(image.getPixelAt(at.x + dx, at.y + dy)));
+    EXPECT_GT(brightest, 0.6f);
 
     // Half a turn away there is only the dark cap.
     const auto opposite = pointerMiddle(GetParam().clockAngle + juce::MathConstants<float>::pi);

@@ -36,14 +36,16 @@ struct Item
     juce::String text;
 };
 
-// One item painted over the menu's background at (0, ay, width, height).
+// One item painted at (0, ay, width, height) over a menu background that
+// reaches a few rows further, so its border stays clear of the item.
 juce::Image item(const Item& it, int width = 160, int height = 17, int ay = 0)
 {
-    return pixelchecks::paint(width, ay + height,
+    const int menuHeight = ay + height + 3;
+    return pixelchecks::paint(width, menuHeight,
                               [&](juce::Graphics& g)
                               {
                                   auto& look = getMenuLookAndFeel();
-                                  look.drawPopupMenuBackground(g, width, ay + height);
+                                  look.drawPopupMenuBackground(g, width, menuHeight);
                                   look.drawPopupMenuItem(g, {0, ay, width, height}, it.separator, it.active,
                                                          it.highlighted, it.ticked, false, it.text, {},
                                                          nullptr, nullptr);
