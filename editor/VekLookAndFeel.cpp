@@ -125,7 +125,8 @@ void VekLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int width
 
         g.setColour(black(0.62f));
         line(g, p, q, 2.6f);
-        g.setColour(juce::Colour(0xff45454d).withAlpha(0.25f + 0.75f * shade));
+        // The light's direction is a touch longer than 1, so this can pass 1 by a hair.
+        g.setColour(juce::Colour(0xff45454d).withAlpha(juce::jmin(1.0f, 0.25f + 0.75f * shade)));
         line(g, movedTowards(p, q, 0.3f), q, 1.2f);
         g.setColour(white(0.3f * shade));
         line(g, movedTowards(p, q, 0.6f), q, 0.6f);

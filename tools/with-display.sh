@@ -32,23 +32,31 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display number itself and writes it to the descriptor,
-# so parallel runs never collide.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    if ! kill -0 "$xvfb_pid" 2>/dev/null; then
-        cat "$work/xvfb.log" >&2
-        exit 1
+# A display number well away from :0, which programs fall back to when
+# DISPLAY is unset, so that nothing else finds this server by accident;
+# Xvfb's own lock file settles a race with a parallel run.
+for number in $(seq 90 190); do
+    [ -e "/tmp/.X$number-lock" ] && continue
+    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 50); do
+        [ -S "/tmp/.X11-unix/X$number" ] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$xvfb_pid" 2>/dev/null && [ -S "/tmp/.X11-unix/X$number" ]; then
+        export DISPLAY=":$number"
+        break
     fi
-    sleep 0.1
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
 done
-if [ ! -s "$work/display" ]; then
+if [ -z "$xvfb_pid" ]; then
     echo "$0: Xvfb did not start" >&2
+    cat "$work/xvfb.log" >&2
     exit 1
 fi
-export DISPLAY=":$(head -n1 "$work/display")"
 
 # Without a window manager the framework cannot put a window on the desktop.
 matchbox-window-manager -use_titlebar no >"$work/wm.log" 2>&1 &

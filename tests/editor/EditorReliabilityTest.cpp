@@ -79,7 +79,9 @@ TEST(EditorReliability, OpenAndCloseFiftyTimesWhileBlocksAreProcessed)
                                                0.0f, editor, editor, now, at, now, 1, false));
         }
 
-        delete editor; // as the host's view does when it closes
+        // As the plug-in's wrapper does when the host closes the view.
+        h.proc.editorBeingDeleted(editor);
+        delete editor;
         EXPECT_EQ(h.proc.getActiveEditor(), nullptr);
         deliverPostedMessages();
     }
