@@ -115,7 +115,10 @@ const juce::Rectangle<int> insideScreen{21, 16, 128, 88};
 constexpr int windowWidth = 680, windowHeight = 692;
 
 // Two channels side by side in the 32-bit halves of one word.
-constexpr std::uint64_t lanes(juce::uint32 first, juce::uint32 second) { return first | ((std::uint64_t)second << 32); }
+constexpr std::uint64_t lanes(juce::uint32 first, juce::uint32 second)
+{
+    return first | ((std::uint64_t)second << 32);
+}
 
 // The resampler reads each window pixel from the spill pixels around it, so
 // a margin of two keeps every skipped pixel clear of the visible ones.
@@ -265,12 +268,14 @@ void stretch(const juce::Image& spill, juce::Rectangle<int> transparentPixels, j
     {
         const int row = rows.index[(size_t)y];
         const auto* top = reinterpret_cast<const juce::uint32*>(source.getLinePointer(row));
-        const auto* bottom = reinterpret_cast<const juce::uint32*>(source.getLinePointer(std::min(row + 1, height - 1)));
+        const auto* bottom =
+            reinterpret_cast<const juce::uint32*>(source.getLinePointer(std::min(row + 1, height - 1)));
         const std::uint64_t down = rows.weight[(size_t)y], up = 256 - down;
         for (int i = 0; i < width; ++i)
         {
             const juce::uint32 t = top[i], b = bottom[i];
-            blueGreen[i] = up * lanes(t & 0xffu, (t >> 8) & 0xffu) + down * lanes(b & 0xffu, (b >> 8) & 0xffu);
+            blueGreen[i] =
+                up * lanes(t & 0xffu, (t >> 8) & 0xffu) + down * lanes(b & 0xffu, (b >> 8) & 0xffu);
             redAlpha[i] = up * lanes((t >> 16) & 0xffu, t >> 24) + down * lanes((b >> 16) & 0xffu, b >> 24);
         }
 
@@ -278,8 +283,10 @@ void stretch(const juce::Image& spill, juce::Rectangle<int> transparentPixels, j
         auto pixel = [&](int i, int next, std::uint64_t right)
         {
             const std::uint64_t left = 256 - right;
-            const std::uint64_t bg = ((left * blueGreen[i] + right * blueGreen[next] + rounding) >> 16) & lowBytes;
-            const std::uint64_t ra = ((left * redAlpha[i] + right * redAlpha[next] + rounding) >> 16) & lowBytes;
+            const std::uint64_t bg =
+                ((left * blueGreen[i] + right * blueGreen[next] + rounding) >> 16) & lowBytes;
+            const std::uint64_t ra =
+                ((left * redAlpha[i] + right * redAlpha[next] + rounding) >> 16) & lowBytes;
             return (juce::uint32)(bg | (bg >> 24) | (ra << 16) | (ra >> 8));
         };
 
