@@ -2,7 +2,8 @@
 # Sanitizer and fuzzing runs, each in its own build tree:
 #   asan  AddressSanitizer + UBSan (LeakSanitizer included) over the linked, host and
 #         validation suites, with the bundle they load instrumented too (build-asan)
-#   tsan  ThreadSanitizer over the thread-safety tests, linked and hosted (build-tsan)
+#   tsan  ThreadSanitizer over the thread-safety tests and the editor's open-and-close
+#         reliability test, linked and hosted (build-tsan)
 #   fuzz  a bounded fuzzing run of the saved-state reader (build-fuzz): libFuzzer with
 #         clang when it is available, otherwise a fixed-seed mutation loop under ASan
 # Usage: tools/sanitize.sh [asan] [tsan] [fuzz]     (no argument: all three)
@@ -87,7 +88,7 @@ run_tsan() {
     has_target build-tsan korvalen_validation_tests && targets+=(korvalen_validation_tests)
     cmake --build build-tsan -j"$jobs" --target "${targets[@]}"
 
-    section "ThreadSanitizer: ThreadSafety* tests"
+    section "ThreadSanitizer: ThreadSafety* and EditorReliability* tests"
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:exitcode=66"
     [ -f tools/sanitizers/tsan.supp ] && TSAN_OPTIONS+=":suppressions=$root/tools/sanitizers/tsan.supp"
     local exe
@@ -95,7 +96,7 @@ run_tsan() {
     for exe in build-tsan/tests/korvalen_tests build-tsan/tests/validation/korvalen_validation_tests; do
         [ -x "$exe" ] || continue
         echo "--- $exe"
-        "${tsan_prefix[@]}" "$exe" --gtest_filter='ThreadSafety*'
+        "${tsan_prefix[@]}" "$exe" --gtest_filter='ThreadSafety*:EditorReliability*'
     done
 }
 
