@@ -26,7 +26,8 @@ float easeLamp(float level, bool on)
 constexpr float jackHitRadius = 13.0f;
 } // namespace
 
-VekEditor::VekEditor(VekAudioProcessor& p) : juce::AudioProcessorEditor(p), audioProcessor(p), screen(p)
+VekEditor::VekEditor(VekAudioProcessor& p)
+    : juce::AudioProcessorEditor(p), audioProcessor(p), screen(p), cityDisplay(p.parameters, &screen)
 {
     setLookAndFeel(&lookAndFeel);
     addAndMakeVisible(screen);

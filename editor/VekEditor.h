@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/CityDisplay.h"
 #include "editor/KorvalenMenuLnF.h"
 #include "editor/LightSpill.h"
 #include "editor/PowerButton.h"
@@ -58,7 +59,7 @@ private:
     juce::Slider wearSlider;
     PowerButton powerKey{"power"};
     StereoSwitch stereoSwitch{"stereo"};
-    juce::Component cityDisplay;
+    CityDisplay cityDisplay;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> powerAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> stereoAttachment;
