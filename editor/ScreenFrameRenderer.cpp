@@ -162,9 +162,13 @@ void VekScreen::renderFrame()
     {
         if (page == delayPage || page == stereoPage || page == imagerPage)
         {
-            const double key = 1000.0 * page + 7.0 * f.echo + 13.0 * f.dlypp + 17.0 * f.width +
-                               23.0 * f.imager + 31.0 * f.division + 41.0 * f.crossoverX +
-                               0.37 * std::trunc(0.05f * f.echoDelayMs) + 97.0 * fxDragControl;
+            double key = 1000.0 * page + 7.0 * f.echo + 13.0 * f.dlypp + 17.0 * f.width + 23.0 * f.imager +
+                         31.0 * f.division + 41.0 * f.crossoverX + 0.37 * std::trunc(0.05f * f.echoDelayMs) +
+                         97.0 * fxDragControl;
+            // The STEREO readout shows the correlation with two decimals, so the
+            // layer follows it at that step and no finer.
+            if (page == stereoPage)
+                key += 0.29 * std::lround(100.0f * f.corr);
             if (std::abs(key - fxLayerKey) > 0.0001)
             {
                 fxLayerKey = key;
