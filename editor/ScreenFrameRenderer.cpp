@@ -138,12 +138,17 @@ void VekScreen::renderFrame()
     f.matchState = processor->matchState.load();
     f.matchProgress = clamp01(processor->matchProgress.load(std::memory_order_relaxed));
 
-    f.echo = processor->raw(param::echo);
-    f.dlypp = processor->raw(param::dlypp);
-    f.width = processor->raw(param::width);
-    f.imager = processor->raw(param::imager);
-    f.division = (int)juce::jlimit(0L, 5L, std::lround(processor->raw(param::dlydiv)));
-    f.crossoverX = std::log(80.0f * std::pow(7.5f, processor->raw(param::imgxov)) / 30.0f) / std::log(600.0f);
+    const auto raw = [this](const juce::String& id)
+    {
+        const auto* value = parameters->getRawParameterValue(id);
+        return value != nullptr ? value->load(std::memory_order_relaxed) : 0.0f;
+    };
+    f.echo = raw("echo");
+    f.dlypp = raw("dlypp");
+    f.width = raw("width");
+    f.imager = raw("imager");
+    f.division = (int)juce::jlimit(0L, 5L, std::lround(raw("dlydiv")));
+    f.crossoverX = std::log(80.0f * std::pow(7.5f, raw("imgxov")) / 30.0f) / std::log(600.0f);
     f.echoDelayMs = processor->echoDelayMs.load(std::memory_order_relaxed);
     f.corr = juce::jlimit(-1.0f, 1.0f, processor->stereoCorrelation.load(std::memory_order_relaxed));
     {
@@ -184,16 +189,15 @@ void VekScreen::renderFrame()
                          3.1 * highCutHz + 37.7 * nodeMenuBand + 17.3 * nodeMenuHover + 0.11 * nodeMenuX +
                          0.13 * nodeMenuY + 61.1 * editBoxBand + 13.9 * editBoxHover + 0.17 * editBoxX +
                          0.19 * editBoxY + 211.7 * matchLinesVersion;
-            for (int b = 0; b < param::numBands; ++b)
+            for (int b = 0; b < 8; ++b)
             {
-                const auto raw = [this, b](param::BandField field)
-                { return processor->raw(param::bandIndex(b, field)); };
-                const double type = juce::jlimit(0L, 3L, std::lround(raw(param::bandType)));
-                const double chan = juce::jlimit(0L, 2L, std::lround(raw(param::bandChannel)));
-                key +=
-                    (11.0 + 13.0 * b) * (raw(param::bandFreq) + 0.7 * raw(param::bandGain) +
-                                         0.3 * raw(param::bandQ) + (raw(param::bandOn) > 0.5f ? 100.0 : 0.0) +
-                                         (raw(param::bandDyn) > 0.5f ? 55.0 : 0.0) + 7.7 * type + 3.3 * chan);
+                const juce::String band = "eq" + juce::String(b + 1);
+                const auto field = [&raw, &band](const char* name) { return raw(band + name); };
+                const double type = juce::jlimit(0L, 3L, std::lround(field("t")));
+                const double chan = juce::jlimit(0L, 2L, std::lround(field("ch")));
+                key += (11.0 + 13.0 * b) * (field("f") + 0.7 * field("g") + 0.3 * field("q") +
+                                            (field("on") > 0.5f ? 100.0 : 0.0) +
+                                            (field("dyn") > 0.5f ? 55.0 : 0.0) + 7.7 * type + 3.3 * chan);
             }
             if (std::abs(key - eqLayerKey) > 0.0001)
             {

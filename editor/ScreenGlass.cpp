@@ -92,8 +92,8 @@ struct GlowCopy
 constexpr GlowCopy glowCopies[]{{2, 1, 0.1f},   {-2, -1, 0.1f},   {1, -2, 0.1f},   {-1, 2, 0.1f},
                                 {5, 3, 0.045f}, {-5, -3, 0.045f}, {3, -5, 0.045f}, {-3, 5, 0.045f}};
 
-// Splits premultiplied ARGB rows into float planes A, R, G, B of w x h each.
-void toPlanes(const juce::Image& image, std::vector<float>& planes)
+// An image's premultiplied channels as four planes A, R, G, B of w x h.
+void toPlanes(const juce::Image& image, std::vector<uint16_t>& planes)
 {
     const size_t w = (size_t)image.getWidth(), h = (size_t)image.getHeight(), n = w * h;
     planes.resize(4 * n);
@@ -101,16 +101,17 @@ void toPlanes(const juce::Image& image, std::vector<float>& planes)
     for (size_t y = 0; y < h; ++y)
     {
         const auto* src = reinterpret_cast<const uint32_t*>(data.getLinePointer((int)y));
-        float* a = planes.data() + y * w;
-        for (size_t x = 0; x < w; ++x)
-        {
-            const uint32_t p = src[x];
-            a[x] = (float)(p >> 24);
-            a[x + n] = (float)((p >> 16) & 0xffu);
-            a[x + 2 * n] = (float)((p >> 8) & 0xffu);
-            a[x + 3 * n] = (float)(p & 0xffu);
-        }
+        for (size_t k = 0; k < 4; ++k)
+            for (size_t x = 0; x < w; ++x)
+                planes[k * n + y * w + x] = (uint16_t)((src[x] >> (24 - 8 * k)) & 0xffu);
     }
+}
+
+// The level at which the framework blends an image drawn at an opacity.
+uint32_t imageLevel(float opacity)
+{
+    const uint32_t alpha = juce::Colours::white.withAlpha(opacity).getAlpha();
+    return (255u * (alpha + 1u)) >> 8;
 }
 
 // The source positions, in 8.8 fixed point, at which the framework's
@@ -164,9 +165,9 @@ void VekScreen::paint(juce::Graphics& g)
             juce::Graphics og(overlay);
             drawGlassOverlay(og, bounds);
         }
-        toPlanes(overlay, glass.overlayPlanes);
+        toPlanes(overlay, glass.overlay);
         glass.composed = juce::Image(juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
-        glass.scaledPlanes.assign(4 * n, 0.0f);
+        glass.scaled.assign(4 * n, 0);
         glass.rowBlend.assign(4 * (size_t)pw, 0u);
 
         const auto inverse =
@@ -202,7 +203,9 @@ void VekScreen::paint(juce::Graphics& g)
     {
         const juce::Image::BitmapData src(picture, juce::Image::BitmapData::readOnly);
         uint32_t* blend = glass.rowBlend.data();
-        float* planes = glass.scaledPlanes.data();
+        const int* left = glass.columnTaps.data();
+        const int* right = left + w;
+        const int* wRight = right + w;
         for (int y = 0; y < h; ++y)
         {
             const int tap = glass.rowTaps[(size_t)y];
@@ -222,62 +225,72 @@ void VekScreen::paint(juce::Graphics& g)
                 uint32_t* channel = blend + k * (size_t)pw;
                 for (size_t c = 0; c < (size_t)pw; ++c)
                     channel[c] = ((a[c] >> shift) & 0xffu) * wLo + ((b[c] >> shift) & 0xffu) * wHi;
-            }
-            const int* left = glass.columnTaps.data();
-            const int* right = left + w;
-            const uint32_t* wRight = reinterpret_cast<const uint32_t*>(right + w);
-            for (size_t k = 0; k < 4; ++k)
-            {
-                const uint32_t* channel = blend + k * (size_t)pw;
-                float* out = planes + (size_t)y * (size_t)w + k * n;
+                uint16_t* out = glass.scaled.data() + k * n + (size_t)y * (size_t)w;
                 for (size_t x = 0; x < (size_t)w; ++x)
-                    out[x] = (float)((channel[left[x]] * (256u - wRight[x]) + channel[right[x]] * wRight[x] +
-                                      32768u) >>
-                                     16);
+                {
+                    const uint32_t wr = (uint32_t)wRight[x];
+                    out[x] =
+                        (uint16_t)((channel[left[x]] * (256u - wr) + channel[right[x]] * wr + 32768u) >> 16);
+                }
             }
         }
     }
 
     // 2. The glow copies, whole-pixel shifts of the one stretched picture,
-    // blended "over" as drawing with opacity does, then the glass over the
-    // sum. "Over" is associative, so the composition goes onto the
-    // background in one blend.
+    // blended at their opacity, then the glass over the sum. Blending is
+    // associative, so the composition goes onto the background in one go.
+    // The arithmetic is the framework's own blend, channel by channel, so
+    // the pixels are those drawing each copy in turn would give.
+    static const uint16_t nearLevel = (uint16_t)imageLevel(0.1f), farLevel = (uint16_t)imageLevel(0.045f);
     const juce::Image::BitmapData dst(glass.composed, juce::Image::BitmapData::writeOnly);
-    const float* scaled = glass.scaledPlanes.data();
-    const float* overlay = glass.overlayPlanes.data();
-    float row[4][1024];
-    const size_t rowLength = std::min((size_t)w, sizeof(row[0]) / sizeof(float));
+    const uint16_t* scaled = glass.scaled.data();
+    const uint16_t* overlay = glass.overlay.data();
+    uint16_t row[4][1024], keep[1024];
+    const size_t rowLength = std::min((size_t)w, sizeof(row[0]) / sizeof(row[0][0]));
     for (int y = 0; y < h; ++y)
     {
         const size_t base = (size_t)y * (size_t)w;
         for (size_t k = 0; k < 4; ++k)
-            std::memcpy(row[k], scaled + base + k * n, rowLength * sizeof(float));
+            std::memcpy(row[k], scaled + k * n + base, rowLength * sizeof(uint16_t));
         for (const auto& copy : glowCopies)
         {
             const int sy = y - copy.dy;
             if (sy < 0 || sy >= h)
                 continue;
-            const size_t x0 = (size_t)std::max(0, copy.dx), x1 = (size_t)std::min(w, w + copy.dx);
-            const float* s = scaled + (size_t)sy * (size_t)w - copy.dx;
-            const float k = copy.opacity, ka = copy.opacity / 255.0f;
-            for (size_t x = x0; x < std::min(x1, rowLength); ++x)
+            const uint16_t level = copy.opacity > 0.05f ? nearLevel : farLevel;
+            const size_t x0 = (size_t)std::max(0, copy.dx), x1 = std::min(rowLength, (size_t)(w + copy.dx));
+            const uint16_t* s = scaled + (size_t)sy * (size_t)w - copy.dx;
+            for (size_t x = x0; x < x1; ++x)
+                keep[x] = (uint16_t)(256u - (uint16_t)(level * s[x]) / 256u);
+            for (size_t k = 0; k < 4; ++k)
             {
-                const float keep = 1.0f - ka * s[x];
-                row[0][x] = k * s[x] + keep * row[0][x];
-                row[1][x] = k * s[x + n] + keep * row[1][x];
-                row[2][x] = k * s[x + 2 * n] + keep * row[2][x];
-                row[3][x] = k * s[x + 3 * n] + keep * row[3][x];
+                const uint16_t* sk = s + k * n;
+                uint16_t* d = row[k];
+                for (size_t x = x0; x < x1; ++x)
+                {
+                    const uint16_t v =
+                        (uint16_t)((uint16_t)(level * sk[x]) / 256u + (uint16_t)(d[x] * keep[x]) / 256u);
+                    d[x] = v > 255 ? (uint16_t)255 : v;
+                }
             }
         }
-        const float* o = overlay + base;
+        const uint16_t* o = overlay + base;
+        for (size_t x = 0; x < rowLength; ++x)
+            keep[x] = (uint16_t)(256u - o[x]);
+        for (size_t k = 0; k < 4; ++k)
+        {
+            const uint16_t* ok = o + k * n;
+            uint16_t* d = row[k];
+            for (size_t x = 0; x < rowLength; ++x)
+            {
+                const uint16_t v = (uint16_t)(ok[x] + (uint16_t)(d[x] * keep[x]) / 256u);
+                d[x] = v > 255 ? (uint16_t)255 : v;
+            }
+        }
         auto* out = reinterpret_cast<uint32_t*>(dst.getLinePointer(y));
         for (size_t x = 0; x < rowLength; ++x)
-        {
-            const float keep = 1.0f - o[x] * (1.0f / 255.0f);
-            const auto byte = [](float v) { return (uint32_t)std::min(255.0f, v + 0.5f); };
-            out[x] = byte(o[x] + keep * row[0][x]) << 24 | byte(o[x + n] + keep * row[1][x]) << 16 |
-                     byte(o[x + 2 * n] + keep * row[2][x]) << 8 | byte(o[x + 3 * n] + keep * row[3][x]);
-        }
+            out[x] =
+                (uint32_t)row[0][x] << 24 | (uint32_t)row[1][x] << 16 | (uint32_t)row[2][x] << 8 | row[3][x];
     }
 
     g.drawImageAt(glass.composed, 0, 0);

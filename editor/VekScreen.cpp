@@ -12,7 +12,8 @@ VekScreen::VekScreen(VekAudioProcessor& p)
     : processor(&p), parameters(&p.parameters), amountParam(p.parameters.getParameter("amount")),
       rateParam(p.parameters.getParameter("rate"))
 {
-    picture = juce::Image(juce::Image::ARGB, pictureWidth, pictureHeight, false, juce::SoftwareImageType());
+    // Cleared: the window may paint before the first tick has rendered a frame.
+    picture = juce::Image(juce::Image::ARGB, pictureWidth, pictureHeight, true, juce::SoftwareImageType());
 
     framePixels.assign(picturePixels, 0u);
     brightnessMap.assign(picturePixels, 0);

@@ -360,8 +360,8 @@ private:
     {
         int width = -1, height = -1;
         juce::Image composed;
-        std::vector<float> overlayPlanes;     // the glass over the picture: A, R, G, B planes, premultiplied
-        std::vector<float> scaledPlanes;      // the stretched picture, likewise
+        std::vector<uint16_t> overlay;        // the glass over the picture: premultiplied A, R, G, B planes
+        std::vector<uint16_t> scaled;         // the stretched picture, likewise
         std::vector<int> columnTaps, rowTaps; // per output column and row: 8.8 fixed-point source position
         std::vector<uint32_t> rowBlend;       // two source rows blended, 4 channels per source column
     };

@@ -350,3 +350,27 @@ TEST_F(ScreenTest, TheBankNoLongerReachesADestroyedScreen)
     processor.presetBank.setContent(content); // must not touch the freed screen
     SUCCEED();
 }
+
+TEST_F(ScreenTest, AMessageComingOrGoingRedrawsTheEqAndEffectLayersOnTheNextFrame)
+{
+    switchOn();
+    screen->eqLayerKey = 5.0;
+    screen->fxLayerKey = 7.0;
+    screen->showMessage("AI MATCHED");
+    EXPECT_LT(screen->eqLayerKey, -1.0e8);
+    EXPECT_LT(screen->fxLayerKey, -1.0e8);
+    screen->eqLayerKey = 5.0;
+    clock += 1400;
+    ticks(1);
+    EXPECT_FALSE(screen->toastVisible);
+    EXPECT_LT(screen->eqLayerKey, -1.0e8);
+}
+
+TEST_F(ScreenTest, APaintBeforeTheFirstFrameShowsAClearPicture)
+{
+    for (int y = 0; y < 248; y += 7)
+        for (int x = 0; x < 352; x += 5)
+            ASSERT_EQ(screen->picture.getPixelAt(x, y).getAlpha(), 0) << x << ", " << y;
+    const auto image = paintScreen();
+    EXPECT_LT(image.getPixelAt(261, 180).getAlpha(), 40) << "only the faint glass is drawn";
+}

@@ -428,3 +428,29 @@ TEST_F(ScreenTest, TheTweakLayerShowsAMessageBetweenTitleAndItem)
     EXPECT_EQ(differencesIn(screen->tweakLayer, quiet, {0, 0, 210, 27}), 0) << "the title stays";
     EXPECT_EQ(differencesIn(screen->tweakLayer, quiet, {0, 43, 210, 105}), 0) << "item and value stay";
 }
+
+TEST_F(ScreenTest, LayerTextIsSetInTheEmbeddedMonospaceFace)
+{
+    // Four narrow and four wide letters end at the same column in a monospace face.
+    const auto rightmostInk = [](const juce::String& text)
+    {
+        VekScreen::Layer layer;
+        VekScreen::paintLayer(layer,
+                              [&text](juce::Graphics& g)
+                              {
+                                  g.setFont(editorfonts::consolas(12.0f));
+                                  drawShadowedText(g, text, 10, 10, 180, juce::Justification::centredLeft);
+                              });
+        int right = -1;
+        for (int y = 0; y < 148; ++y)
+            for (int x = 0; x < 210; ++x)
+                if ((layer[(size_t)(y * 210 + x)] >> 24) > 0)
+                    right = std::max(right, x);
+        return right;
+    };
+    EXPECT_EQ(editorfonts::consolas(12.0f).getTypefaceName(), "DejaVu Sans Mono");
+    const float advance = editorfonts::consolas(12.0f).getStringWidthFloat("i");
+    EXPECT_FLOAT_EQ(advance, editorfonts::consolas(12.0f).getStringWidthFloat("W"));
+    EXPECT_NEAR(rightmostInk("iiiW"), rightmostInk("WWWW"), 1);
+    EXPECT_GT(rightmostInk("WWWW"), 10 + (int)(3.0f * advance));
+}

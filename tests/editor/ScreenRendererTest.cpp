@@ -224,10 +224,11 @@ TEST_F(ScreenTest, TheEqLayerFollowsSmallBandChangesAndIsDrawnOnTheFirstEqFrame)
     EXPECT_GT(first, -1.0e8) << "the first frame on the page draws the layer";
     screen->renderFrame();
     EXPECT_EQ(screen->eqLayerKey, first);
-    // A step far below the resolution of a float near the key's size.
-    auto* f8 = processor.parameters.getParameter("eq8f");
-    ASSERT_NE(f8, nullptr);
-    f8->setValueNotifyingHost(f8->getValue() + 0.0002f);
+    // Band 1's frequency moved by 0.00005 moves the key by 0.00055: above the
+    // threshold, but far below the resolution of a float near the key's size.
+    auto* f1 = processor.parameters.getParameter("eq1f");
+    ASSERT_NE(f1, nullptr);
+    f1->setValueNotifyingHost(f1->getValue() + 0.00005f);
     screen->renderFrame();
     EXPECT_NE(screen->eqLayerKey, first);
 }

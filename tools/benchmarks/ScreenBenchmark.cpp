@@ -78,6 +78,17 @@ int main(int argc, char** argv)
         print((juce::String("on, ") + pageNames[page]).toRawUTF8(), measure(screen, target, frames));
     }
 
+    {
+        // The SETUP page is the one whose layer the timer redraws on every tick.
+        screen.setPage(VekScreen::setupPage);
+        const auto start = Clock::now();
+        for (int i = 0; i < frames; ++i)
+            screen.drawSetupLayer();
+        const double layer = msSince(start) / frames;
+        std::printf("%-22s %8.3f   (redrawn on every tick of the SETUP page, on top of its frame)\n",
+                    "SETUP layer", layer);
+    }
+
     struct State
     {
         const char* name;
