@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RateCase{"Unprepared", 0.0, 987u}, RateCase{"At1000Hz", 1000.0, 987u},
                       RateCase{"At44100", 44100.0, 912u}, RateCase{"At48000", 48000.0, 987u},
                       RateCase{"At96000", 96000.0, 1910u}, RateCase{"At192000", 192000.0, 1920u}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 
 TEST_F(ScreenDisplayData, CellsSaturateDecayAndKeepTheirBorder)
 {
@@ -329,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(Cuts, ScreenEqCuts,
                          ::testing::Values(CutCase{"Lowest", 0.0f, 0.0f, 30.0f, 170.0f},
                                            CutCase{"Highest", 1.0f, 1.0f, 530.0f, 10540.0f},
                                            CutCase{"Halfway", 0.5f, 0.5f, 155.0f, 1338.5664f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& named) { return std::string(named.param.name); });
 
 TEST_F(ScreenDisplayData, GridLinesLieOnTheFrequencyAxis)
 {

@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Corners, ScreenInputPad,
                                            PadCase{"Centre", 261.0f, 179.0f, 0.5f, 0.5f},
                                            PadCase{"BeyondTopLeftClamps", 2.0f, 3.0f, 0.0f, 1.0f},
                                            PadCase{"BeyondBottomRightClamps", 521.0f, 357.0f, 1.0f, 0.0f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& named) { return std::string(named.param.name); });
 
 TEST_F(ScreenInputTest, PadFollowsEveryDragWithinOneGesturePerAxis)
 {
@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(PageButtons, ScreenInputButton,
                                            ButtonCase{"DELAY", 1, VekScreen::delayPage},
                                            ButtonCase{"STEREO", 2, VekScreen::stereoPage},
                                            ButtonCase{"IMAGER", 3, VekScreen::imagerPage}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& named) { return std::string(named.param.name); });
 
 TEST_F(ScreenInputTest, AiDoubleClickStartsAndCancelsListening)
 {
@@ -410,7 +410,7 @@ INSTANTIATE_TEST_SUITE_P(
         FxCase{"ImagerCrossoverAtThreeTenths", VekScreen::imagerPage, 0.3f, 0.0f, "imgxov", 0.46566f},
         FxCase{"ImagerCrossoverStopsAt600Hz", VekScreen::imagerPage, 0.6f, -0.2f, "imgxov", 1.0f},
         FxCase{"ImagerBelowTheCrossoverGrabsNothing", VekScreen::imagerPage, 0.5f, 0.3f, nullptr, 0.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 
 TEST_F(ScreenInputTest, DivisionPressSaysTheDivision)
 {

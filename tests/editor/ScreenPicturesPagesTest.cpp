@@ -156,5 +156,5 @@ INSTANTIATE_TEST_SUITE_P(
                       PageCase{VekScreen::scopePage, "scope"}, PageCase{VekScreen::tweakPage, "tweak"},
                       PageCase{VekScreen::eqPage, "eq"}, PageCase{VekScreen::delayPage, "delay"},
                       PageCase{VekScreen::stereoPage, "stereo"}, PageCase{VekScreen::imagerPage, "imager"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 } // namespace

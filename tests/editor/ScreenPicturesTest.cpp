@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NoiseCase{"FarFromTheOrigin", -100.3f, 55.9f, 17u, 0.845657229f},
                       NoiseCase{"InsideTheFirstCell", 0.3f, 0.7f, 60u, 0.739683032f},
                       NoiseCase{"MixedSigns", 0.1f, -2.9f, 33u, 0.947700262f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 
 TEST(ScreenValueNoiseShape, SmoothAcrossCellEdgesAndWithinRange)
 {

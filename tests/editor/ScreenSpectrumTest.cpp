@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, ScreenSpectrumRate,
                                            RateCase{"At1000Hz", 1000.0, 600.0f},
                                            RateCase{"At48000", 48000.0, 600.0f},
                                            RateCase{"At96000", 96000.0, 1200.0f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& named) { return std::string(named.param.name); });
 
 TEST_F(ScreenSpectrum, PeakHoldsThirtyFourFramesThenFallsSteadily)
 {
