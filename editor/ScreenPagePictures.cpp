@@ -23,7 +23,6 @@
 namespace
 {
 constexpr int lastColumn = VekScreen::pictureWidth - 1;
-constexpr int lastRow = VekScreen::pictureHeight - 1;
 constexpr float aspect = 1.458f; // the glass's width over its height, so round things stay round
 
 struct Rgb
@@ -43,8 +42,9 @@ KORVALEN_ALWAYS_INLINE float smooth(float t) noexcept
     return (3.0f - 2.0f * t) * (t * t);
 }
 
-// Exact: the division of the definition. The PLAY field takes the
-// reciprocal instead, a rounding apart and much cheaper per pixel.
+// The screen's hash step (screenHashMix) in a form that vectorises. Exact
+// keeps the definition's division; the PLAY field multiplies by the
+// reciprocal instead, a rounding apart.
 template<bool Exact> KORVALEN_ALWAYS_INLINE float latticeValue(uint32_t h) noexcept
 {
     h ^= h >> 16;
@@ -52,7 +52,6 @@ template<bool Exact> KORVALEN_ALWAYS_INLINE float latticeValue(uint32_t h) noexc
     h ^= h >> 15;
     h *= 0x846CA68Bu;
     h ^= h >> 16;
-    // The same value as screenHashMix; the signed conversion vectorises.
     const float v = (float)(int32_t)(h & 0xFFFFu);
     if constexpr (Exact)
         return v / 65535.0f;
