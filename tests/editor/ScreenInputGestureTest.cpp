@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
             "RightPressOnAPageWithADrag",
             VekScreen::delayPage,
             {{Op::press, 0.5f, 0.02f}, {Op::rightPress, 0.5f, 0.02f}, {Op::drag, 0.8f, 0.02f}, releaseHere}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 
 // ---- A page change ends the drag under way -----------------------------------
 
