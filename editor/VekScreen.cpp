@@ -133,6 +133,7 @@ void VekScreen::setPower(bool on)
 void VekScreen::setPage(int newPage)
 {
     page = juce::jlimit(0, numPages - 1, newPage);
+    endDragLeftOnOtherPage();
     if (page == setupPage)
         drawSetupLayer();
     else if (page == tweakPage)
@@ -145,6 +146,7 @@ void VekScreen::cyclePage()
     static constexpr int next[numPages]{setupPage, scopePage, tweakPage, playPage,
                                         setupPage, setupPage, setupPage, setupPage};
     page = next[juce::jlimit(0, numPages - 1, page)];
+    endDragLeftOnOtherPage();
 
     if (page == scopePage)
         showMessage("SCOPE");

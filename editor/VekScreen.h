@@ -181,6 +181,8 @@ public:
     void setPower(bool on);
     void setPage(int newPage);
     void cyclePage();
+    // Ends a drag begun on another page than the one now shown, with its gestures.
+    void endDragLeftOnOtherPage();
     // The millisecond clock every expiry is measured with.
     juce::uint32 now() const { return millisecondClock(); }
 
