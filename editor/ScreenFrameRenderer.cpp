@@ -441,14 +441,19 @@ void VekScreen::renderFrame()
                 if (f.matchState != (int)MatchState::idle)
                     drawListenProgressOverlay(row);
 
-                if (page == playPage)
+                // The SCOPE page shows its messages where the PLAY page does, in
+                // the same style; with none showing it has nothing to draw.
+                const Layer* osdLayer =
+                    page == playPage ? &playLayer
+                                     : (page == scopePage && toastVisible ? &scopeMessageLayer : nullptr);
+                if (osdLayer != nullptr)
                 {
                     const float* osdX = geo.osdX.data() + rowStart;
                     const float* osdY = geo.osdY.data() + rowStart;
                     for (int c = c0; c < c1; ++c)
                     {
                         uint32_t px;
-                        if (!layerPixelAt(playLayer, osdX[c] * iH, osdY[c] * iV, px))
+                        if (!layerPixelAt(*osdLayer, osdX[c] * iH, osdY[c] * iV, px))
                             continue;
                         const uint32_t a = px >> 24;
                         if (a <= 90u)

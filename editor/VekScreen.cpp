@@ -25,6 +25,7 @@ VekScreen::VekScreen(VekAudioProcessor& p)
 
     drawSplashLayer();
     drawPlayLayer();
+    drawScopeMessageLayer();
     drawSetupLayer();
     drawTweakLayer();
 
@@ -177,6 +178,7 @@ void VekScreen::messageChanged()
     // Every page layer shows the message; the SETUP layer is redrawn on the
     // next tick anyway, the EQ and effect layers on the next frame.
     drawPlayLayer();
+    drawScopeMessageLayer();
     drawSetupLayer();
     drawTweakLayer();
     eqLayerKey = fxLayerKey = -1.0e9;
