@@ -1,7 +1,5 @@
 #include "engine/VekAudioProcessor.h"
 
-#include "editor/VekEditor.h"
-
 VekAudioProcessor::VekAudioProcessor()
     : juce::AudioProcessor(BusesProperties()
                                .withInput("Input", juce::AudioChannelSet::stereo(), true)
@@ -24,11 +22,6 @@ juce::AudioProcessorValueTreeState::ParameterLayout VekAudioProcessor::createPar
     return createKorvalenParameterLayout();
 }
 
-juce::AudioProcessorEditor* VekAudioProcessor::createEditor()
-{
-    return new VekEditor(*this);
-}
-
 bool VekAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {
     const auto out = layouts.getMainOutputChannelSet();
@@ -43,9 +36,4 @@ size_t nextPowerOfTwo(size_t n) noexcept
     while (p < n)
         p <<= 1;
     return p;
-}
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new VekAudioProcessor();
 }

@@ -1,0 +1,19 @@
+#include "editor/VekEditor.h"
+#include "engine/VekAudioProcessor.h"
+
+namespace
+{
+// The processor as the bundle ships it: the engine with its window. The
+// engine library itself never sees the editor.
+class KorvalenPluginProcessor final : public VekAudioProcessor
+{
+public:
+    juce::AudioProcessorEditor* createEditor() override { return new VekEditor(*this); }
+    bool hasEditor() const override { return true; }
+};
+} // namespace
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new KorvalenPluginProcessor();
+}
