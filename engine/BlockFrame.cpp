@@ -6,12 +6,21 @@ namespace
 // of a default one and the standard noise bed.
 const PresetRecord noRecord;
 
-// Non-finite input would poison every recursive state of the chain for good.
-void replaceNonFinite(float* samples, int numSamples) noexcept
+// Non-finite input would poison every recursive state of the chain for good,
+// and so would a finite one near the float limit once a band or a feedback
+// path has amplified it. Far above any audio, so no real signal is touched.
+constexpr float largestInput = 1.0e20f;
+
+void sanitiseInput(float* samples, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
-        if (!std::isfinite(samples[i]))
+    {
+        const float x = samples[i];
+        if (!std::isfinite(x))
             samples[i] = 0.0f;
+        else if (std::abs(x) > largestInput)
+            samples[i] = std::copysign(largestInput, x);
+    }
 }
 } // namespace
 
@@ -28,7 +37,7 @@ void VekAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
 
     float* io[2]{buffer.getWritePointer(0), buffer.getWritePointer(numChannels > 1 ? 1 : 0)};
     for (int ch = 0; ch < numChannels; ++ch)
-        replaceNonFinite(io[ch], numSamples);
+        sanitiseInput(io[ch], numSamples);
 
     refreshPresetSnapshot();
 

@@ -91,6 +91,28 @@ TEST(TvSet, ColoursQuietTonesAsTheLoudspeakerAndDriveDo)
     }
 }
 
+class TvSetAtLowRate : public ::testing::TestWithParam<double>
+{
+};
+
+// The loudspeaker's 7200 Hz low-pass is above Nyquist at these rates; the
+// set must still play a tone, finite and at about its level.
+TEST_P(TvSetAtLowRate, StaysFiniteAndKeepsTheTone)
+{
+    const double sr = GetParam();
+    ProcessorHarness h(sr, 512);
+    atRest(h).set("tvset", 0.3f);
+    h.prepare();
+    const auto out = h.processCopy(signals::sine(440.0, 0.3f, sr, (int)sr));
+    ASSERT_TRUE(signals::allFinite(out));
+    const double db = signals::toDb(signals::toneAmplitude(out, 0, 440.0, sr, (int)sr / 2) / 0.3);
+    EXPECT_GT(db, -6.0);
+    EXPECT_LT(db, 6.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, TvSetAtLowRate, ::testing::Values(8000.0, 11025.0, 16000.0),
+                         [](const auto& info) { return std::to_string((int)info.param) + "Hz"; });
+
 TEST(TvSet, LoudMaterialSaturatesAndDucks)
 {
     ProcessorHarness h(rate, 512);
