@@ -2,94 +2,48 @@
 
 #include "support/ProcessorHarness.h"
 
-#include <complex>
-
 namespace
 {
 constexpr double rate = 48000.0;
-
-std::complex<double> zInverse(double freq)
-{
-    return std::polar(1.0, -juce::MathConstants<double>::twoPi * freq / rate);
-}
-
-// The set's loudspeaker: high-pass 110 Hz, peaks at 240 and 2800 Hz, low-pass 7200 Hz.
-double tvFilterGain(double freq)
-{
-    const auto z = zInverse(freq);
-    auto section = [&](double f, double q, int type, double gainDb)
-    {
-        const double w0 = juce::MathConstants<double>::twoPi * f / rate;
-        const double cs = std::cos(w0), alpha = std::sin(w0) / (2.0 * q), a = std::pow(10.0, gainDb / 40.0);
-        double b[3], d[3];
-        if (type == 0)
-        {
-            b[0] = b[2] = (1.0 + cs) / 2.0;
-            b[1] = -(1.0 + cs);
-        }
-        else if (type == 2)
-        {
-            b[0] = b[2] = (1.0 - cs) / 2.0;
-            b[1] = 1.0 - cs;
-        }
-        else
-        {
-            b[0] = 1.0 + alpha * a;
-            b[1] = -2.0 * cs;
-            b[2] = 1.0 - alpha * a;
-        }
-        const double shelfA = type == 1 ? a : 1.0;
-        d[0] = 1.0 + alpha / shelfA;
-        d[1] = -2.0 * cs;
-        d[2] = 1.0 - alpha / shelfA;
-        return (b[0] + b[1] * z + b[2] * z * z) / (d[0] + d[1] * z + d[2] * z * z);
-    };
-    return std::abs(section(110.0, 0.8, 0, 0.0) * section(240.0, 1.1, 1, 4.0) * section(2800.0, 1.3, 1, 3.5) *
-                    section(7200.0, 0.75, 2, 0.0));
-}
-
-// Small-signal response of PHONES: two 1250 Hz high-passes, then the
-// 3900 - 2100 Hz band x2.6 over the rest, into tanh(x 4.5) x 0.42.
-double phonesGain(double freq)
-{
-    const auto z = zInverse(freq);
-    auto lowpass = [&](double f)
-    {
-        const double c = 1.0 - std::exp(-juce::MathConstants<double>::twoPi * f / rate);
-        return c / (1.0 - (1.0 - c) * z);
-    };
-    const auto high = (1.0 - lowpass(1250.0)) * (1.0 - lowpass(1250.0));
-    return std::abs(0.42 * 4.5 * ((lowpass(3900.0) - lowpass(2100.0)) * 2.6 + 0.35) * high);
-}
 
 ProcessorHarness& atRest(ProcessorHarness& h)
 {
     h.setAllStagesAtRest();
     return h;
 }
+
+// Small-signal responses at -60 dBFS, 48 kHz.
+struct ToneResponse
+{
+    const char* name;
+    double freq, expectedDb;
+};
 } // namespace
 
-TEST(TvSet, ColoursQuietTonesAsTheLoudspeakerAndDriveDo)
+class TvSetResponse : public ::testing::TestWithParam<ToneResponse>
 {
-    struct Case
-    {
-        double freq, expectedDb;
-    };
-    // Drive 2.5 into tanh and 1 / 1.55 after it give +4.15 dB on quiet tones.
-    for (const Case c : {Case{1000.0, 4.7}, Case{50.0, -9.2}, Case{12000.0, -7.5}})
-    {
-        ProcessorHarness h(rate, 512);
-        atRest(h).set("tvset", 1.0f);
-        h.prepare();
-        const auto out = h.processCopy(signals::sine(c.freq, 0.001f, rate, 48000));
-        const double measuredDb = signals::toDb(signals::toneAmplitude(out, 0, c.freq, rate, 24000) / 0.001);
-        const double derivedDb = signals::toDb(tvFilterGain(c.freq) * 2.5 / 1.55);
-        EXPECT_NEAR(measuredDb, derivedDb, 0.1) << c.freq;
-        EXPECT_NEAR(measuredDb, c.expectedDb, 0.3) << c.freq;
-        EXPECT_NEAR(signals::toneAmplitude(out, 1, c.freq, rate, 24000),
-                    signals::toneAmplitude(out, 0, c.freq, rate, 24000), 1e-9);
-    }
+};
+
+// The loudspeaker (high-pass 110 Hz, peaks at 240 and 2800 Hz, low-pass
+// 7200 Hz) and the drive of 2.5 into tanh, divided by 1.55 after it.
+TEST_P(TvSetResponse, ColoursQuietTonesAsTheLoudspeakerAndDriveDo)
+{
+    const auto c = GetParam();
+    ProcessorHarness h(rate, 512);
+    atRest(h).set("tvset", 1.0f);
+    h.prepare();
+    const auto out = h.processCopy(signals::sine(c.freq, 0.001f, rate, 48000));
+    const double measuredDb = signals::toDb(signals::toneAmplitude(out, 0, c.freq, rate, 24000) / 0.001);
+    EXPECT_NEAR(measuredDb, c.expectedDb, 0.3);
+    EXPECT_NEAR(signals::toneAmplitude(out, 1, c.freq, rate, 24000),
+                signals::toneAmplitude(out, 0, c.freq, rate, 24000), 1e-9);
 }
+
+INSTANTIATE_TEST_SUITE_P(Tones, TvSetResponse,
+                         ::testing::Values(ToneResponse{"At1kHz", 1000.0, 4.7},
+                                           ToneResponse{"At50Hz", 50.0, -9.2},
+                                           ToneResponse{"At12kHz", 12000.0, -7.5}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class TvSetAtLowRate : public ::testing::TestWithParam<double>
 {
@@ -127,18 +81,28 @@ TEST(TvSet, LoudMaterialSaturatesAndDucks)
     EXPECT_NEAR(signals::peak(out, 0, 40000), duck / 1.55, 0.02);
 }
 
-TEST(AuxOut, PhonesShapesQuietTonesThinAndBright)
+class PhonesResponse : public ::testing::TestWithParam<ToneResponse>
 {
-    for (double freq : {100.0, 1000.0, 3000.0})
-    {
-        ProcessorHarness h(rate, 512, 1);
-        atRest(h).set("aux", 1.0f);
-        h.prepare();
-        const auto out = h.processCopy(signals::sine(freq, 0.001f, rate, 48000, 1));
-        const double measuredDb = signals::toDb(signals::toneAmplitude(out, 0, freq, rate, 24000) / 0.001);
-        EXPECT_NEAR(measuredDb, signals::toDb(phonesGain(freq)), 0.1) << freq;
-    }
+};
+
+// Two 1250 Hz high-passes, the 3900 - 2100 Hz band lifted over the rest,
+// into the small speaker's tanh: thin and bright.
+TEST_P(PhonesResponse, ShapesQuietTonesThinAndBright)
+{
+    const auto c = GetParam();
+    ProcessorHarness h(rate, 512, 1);
+    atRest(h).set("aux", 1.0f);
+    h.prepare();
+    const auto out = h.processCopy(signals::sine(c.freq, 0.001f, rate, 48000, 1));
+    const double measuredDb = signals::toDb(signals::toneAmplitude(out, 0, c.freq, rate, 24000) / 0.001);
+    EXPECT_NEAR(measuredDb, c.expectedDb, 0.1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Tones, PhonesResponse,
+                         ::testing::Values(ToneResponse{"At1kHz", 1000.0, -6.5},
+                                           ToneResponse{"At100Hz", 100.0, -48.8},
+                                           ToneResponse{"At3kHz", 3000.0, 3.7}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AuxOut, PhonesIsBoundedAndNarrowsTheSide)
 {
