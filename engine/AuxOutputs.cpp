@@ -23,7 +23,7 @@ constexpr float phonesSide = 0.25f;
 
 void VekAudioProcessor::auxBlockSetup() noexcept
 {
-    auxChoice = mapping::roundChoice(raw(param::aux), 3);
+    auxChoice = mapping::roundChoice(raw(param::aux), mapping::auxCount);
 
     phonesCoeff[0] = onePoleCoefficient(1250.0f, sampleRate);
     phonesCoeff[1] = onePoleCoefficient(3900.0f, sampleRate);

@@ -146,10 +146,10 @@ void VekAudioProcessor::refreshPresetSnapshot()
 
 void VekAudioProcessor::readBlockControls()
 {
-    for (int s : smootherReadOrder)
+    for (const auto& row : smootherTable)
     {
-        const float v = raw(smootherParam[s]);
-        smoothers[s].setTargetValue(s == sPower ? mapping::powerTarget(v) : v);
+        const float v = raw(row.parameter);
+        smoothers[row.smoother].setTargetValue(row.smoother == sPower ? mapping::powerTarget(v) : v);
     }
     numRampingSmoothers = 0;
     for (int s = 0; s < numSmoothers; ++s)
@@ -167,12 +167,12 @@ void VekAudioProcessor::applyCharacterVoicing()
     const int index = mapping::characterIndex(raw(param::city));
     const auto& record =
         index < presetSnapshot.presets.size() ? presetSnapshot.presets.getReference(index) : noRecord;
-    rateFactor = record.voicing[0];
-    depthFactor = record.voicing[1];
-    noiseFactor = record.voicing[3];
-    crushFactor = record.voicing[4];
-    driveFactor = record.voicing[5];
-    driftFactor = record.voicing[6];
+    rateFactor = record.voicing[voicingRate];
+    depthFactor = record.voicing[voicingDepth];
+    noiseFactor = record.voicing[voicingNoise];
+    crushFactor = record.voicing[voicingCrush];
+    driveFactor = record.voicing[voicingDrive];
+    driftFactor = record.voicing[voicingDrift];
     noiseBed = record.noiseType;
 }
 

@@ -23,8 +23,10 @@ void VekAudioProcessor::equaliserBlockSetup() noexcept
         const bool on = mapping::isOn(raw(param::bandIndex(b, param::bandOn)));
         const float gainDb = raw(param::bandIndex(b, param::bandGain));
         const bool dynamic = mapping::isOn(raw(param::bandIndex(b, param::bandDyn)));
-        const int type = mapping::roundChoice(raw(param::bandIndex(b, param::bandType)), 4);
-        bandChannel[b] = mapping::roundChoice(raw(param::bandIndex(b, param::bandChannel)), 3);
+        const int type =
+            mapping::roundChoice(raw(param::bandIndex(b, param::bandType)), mapping::bandTypeCount);
+        bandChannel[b] =
+            mapping::roundChoice(raw(param::bandIndex(b, param::bandChannel)), mapping::bandChannelCount);
 
         bandActive[b] = mapping::isBandActive(on, type, gainDb);
         bandSpectral[b] = bandActive[b] && dynamic;

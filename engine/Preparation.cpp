@@ -108,11 +108,12 @@ void VekAudioProcessor::prepareToPlay(double newSampleRate, int maximumExpectedS
     hostBpm = 0.0;
 
     // Ramps of 30 ms; preparation lands every control on its current value.
-    for (int s : smootherReadOrder)
+    for (const auto& row : smootherTable)
     {
-        smoothers[s].reset(sr, 0.03);
-        const float v = raw(smootherParam[s]);
-        smoothers[s].setCurrentAndTargetValue(s == sPower ? mapping::powerTarget(v) : v);
+        auto& smoother = smoothers[row.smoother];
+        smoother.reset(sr, 0.03);
+        const float v = raw(row.parameter);
+        smoother.setCurrentAndTargetValue(row.smoother == sPower ? mapping::powerTarget(v) : v);
     }
 
     dropoutGain = 1.0f;

@@ -1,5 +1,22 @@
 #include "engine/VekAudioProcessor.h"
 
+namespace
+{
+constexpr bool everySmootherOnce()
+{
+    for (int s = 0; s < VekAudioProcessor::numSmoothers; ++s)
+    {
+        int seen = 0;
+        for (const auto& row : VekAudioProcessor::smootherTable)
+            seen += row.smoother == s ? 1 : 0;
+        if (seen != 1)
+            return false;
+    }
+    return true;
+}
+static_assert(everySmootherOnce());
+} // namespace
+
 VekAudioProcessor::VekAudioProcessor()
     : juce::AudioProcessor(BusesProperties()
                                .withInput("Input", juce::AudioChannelSet::stereo(), true)

@@ -79,16 +79,22 @@ public:
         sSlam,
         numSmoothers
     };
-    // The parameter each smoother follows.
-    static constexpr int smootherParam[numSmoothers]{
-        param::amount, param::rate,  param::crush, param::filter, param::noise, param::mix,
-        param::power,  param::wear,  param::locut, param::drive,  param::pitch, param::reverse,
-        param::echo,   param::verb,  param::width, param::imager, param::dlypp, param::adpcm,
-        param::hall,   param::tvset, param::skip,  param::slam};
-    // The order in which targets are read each block.
-    static constexpr int smootherReadOrder[numSmoothers]{
-        sAmount, sRate, sCrush, sFilter, sNoise, sMix,   sLocut, sDrive, sWear,  sPitch, sReverse,
-        sEcho,   sVerb, sWidth, sImager, sDlypp, sPower, sAdpcm, sHall,  sTvset, sSkip,  sSlam};
+    // Each smoother and the parameter it follows, in the order their targets
+    // are read each block.
+    struct SmootherRow
+    {
+        Smoother smoother;
+        int parameter;
+    };
+    static constexpr SmootherRow smootherTable[numSmoothers]{
+        {sAmount, param::amount}, {sRate, param::rate},       {sCrush, param::crush},
+        {sFilter, param::filter}, {sNoise, param::noise},     {sMix, param::mix},
+        {sLocut, param::locut},   {sDrive, param::drive},     {sWear, param::wear},
+        {sPitch, param::pitch},   {sReverse, param::reverse}, {sEcho, param::echo},
+        {sVerb, param::verb},     {sWidth, param::width},     {sImager, param::imager},
+        {sDlypp, param::dlypp},   {sPower, param::power},     {sAdpcm, param::adpcm},
+        {sHall, param::hall},     {sTvset, param::tvset},     {sSkip, param::skip},
+        {sSlam, param::slam}};
 
     // 1. The parameter tree.
     juce::AudioProcessorValueTreeState parameters;

@@ -11,7 +11,7 @@ PresetSnapshot bankOf(int records, float driveVoicing = 2.0f, int noiseType = 1)
     {
         PresetRecord r;
         r.name = "REC " + juce::String(i);
-        r.voicing[5] = driveVoicing;
+        r.voicing[voicingDrive] = driveVoicing;
         r.noiseType = noiseType;
         s.presets.add(r);
     }

@@ -19,8 +19,8 @@ void useVoicing(ProcessorHarness& h, float crushFactor, float driveFactor)
 {
     PresetRecord record;
     record.name = "TEST";
-    record.voicing[4] = crushFactor;
-    record.voicing[5] = driveFactor;
+    record.voicing[voicingCrush] = crushFactor;
+    record.voicing[voicingDrive] = driveFactor;
     PresetSnapshot bank;
     bank.presets.add(record);
     h.proc.presetBank.setContent(bank);

@@ -23,8 +23,8 @@ void useBank(ProcessorHarness& h, float noiseFactor)
     {
         PresetRecord record;
         record.name = "BED" + juce::String(bed);
-        record.voicing[3] = noiseFactor;
-        record.voicing[5] = 1.0f;
+        record.voicing[voicingNoise] = noiseFactor;
+        record.voicing[voicingDrive] = 1.0f;
         record.noiseType = bed;
         bank.presets.add(record);
     }
