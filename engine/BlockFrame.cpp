@@ -1,5 +1,7 @@
 #include "engine/VekAudioProcessor.h"
 
+#include "engine/dsp/HostTempo.h"
+
 namespace
 {
 // An index past the end of the preset list selects no record: the voicing
@@ -62,17 +64,21 @@ void VekAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     }
 
     readBlockControls();
-    equaliserBlockSetup();
     applyCharacterVoicing();
+    hostBpm = readHostTempo(getPlayHead());
 
-    auxBlockSetup();
-    lowpassNoiseBlockSetup();
-    pitchBlockSetup();
-    readHostTempo();
-    echoBlockSetup();
-    assetRateBlockSetup();
-    imagerBlockSetup();
     lowCutDriveCrushBlockSetup();
+    assetRateBlockSetup();
+    pitchBlockSetup();
+    lowpassNoiseBlockSetup();
+    echoBlockSetup();
+    EqualiserStage::BandControls bands[param::numBands];
+    for (int b = 0; b < param::numBands; ++b)
+        bands[b] = readBandControls(b);
+    equaliser.beginBlock(bands, sampleRate, liveBandGainDb);
+    hall.beginBlock(sampleRate);
+    widthImager.beginBlock(mapping::imagerCrossoverHz(raw(param::imgxov)), sampleRate);
+    auxOutputs.beginBlock(mapping::roundChoice(raw(param::aux), mapping::auxCount), sampleRate);
 
     const float* dry[2]{dryBuffer.getReadPointer(0), dryBuffer.getReadPointer(numChannels > 1 ? 1 : 0)};
     const bool stereo = numChannels > 1;
@@ -109,13 +115,13 @@ void VekAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
 
         float left = chain[0];
         float right = stereo ? chain[1] : chain[0];
-        equaliserSample(left, right);
-        hallSample(left, right);
+        equaliser.step(left, right, stereo, channels, {envAttack, envRelease});
+        hall.step(left, right, stereo, ctl[sHall]);
         if (stereo)
-            widthImagerSample(left, right);
-        tvSetSample(left, right);
-        auxSample(left, right);
-        slamSample(left, right);
+            widthImager.step(left, right, ctl[sWidth], ctl[sImager]);
+        tvSet.step(left, right, stereo, ctl[sTvset], channels);
+        auxOutputs.step(left, right, stereo, channels);
+        slam.step(left, right, stereo, ctl[sSlam]);
 
         if (listenFadeActive)
         {
@@ -185,14 +191,18 @@ void VekAudioProcessor::advanceSmoothers() noexcept
     }
 }
 
-void VekAudioProcessor::readHostTempo()
+EqualiserStage::BandControls VekAudioProcessor::readBandControls(int band) const noexcept
 {
-    hostBpm = 0.0;
-    if (auto* head = getPlayHead())
-        if (const auto position = head->getPosition())
-            if (const auto bpm = position->getBpm())
-                if (std::isfinite(*bpm) && *bpm > 0.0)
-                    hostBpm = *bpm;
+    const auto at = [&](param::BandField field) { return raw(param::bandIndex(band, field)); };
+    EqualiserStage::BandControls c;
+    c.on = mapping::isOn(at(param::bandOn));
+    c.gainDb = at(param::bandGain);
+    c.dynamic = mapping::isOn(at(param::bandDyn));
+    c.type = mapping::roundChoice(at(param::bandType), mapping::bandTypeCount);
+    c.channel = mapping::roundChoice(at(param::bandChannel), mapping::bandChannelCount);
+    c.frequency = at(param::bandFreq);
+    c.q = at(param::bandQ);
+    return c;
 }
 
 void VekAudioProcessor::writeDisplayRings(float left, float right) noexcept

@@ -35,7 +35,7 @@ void VekAudioProcessor::discSkipSampleStep() noexcept
         return;
 
     const double sr = sampleRate;
-    const double beat = hostBpm > 20.0 ? sr * 60.0 / hostBpm : sr * 0.5;
+    const double beat = mapping::hasHostTempo(hostBpm) ? sr * 60.0 / hostBpm : sr * 0.5;
 
     const float r = skipRandom.nextFloat();
     skipDrop = r < 0.2f;

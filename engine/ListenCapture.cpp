@@ -42,7 +42,7 @@ void VekAudioProcessor::setUpCapture()
         if (const auto position = head->getPosition())
         {
             const auto bpm = position->getBpm();
-            if (bpm && std::isfinite(*bpm) && *bpm > 20.0)
+            if (bpm && std::isfinite(*bpm) && mapping::hasHostTempo(*bpm))
             {
                 double beatsPerBar = 4.0;
                 if (const auto sig = position->getTimeSignature())

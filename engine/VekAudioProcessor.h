@@ -9,6 +9,13 @@
 #include "engine/PresetBank.h"
 #include "engine/SampleRing.h"
 #include "engine/ValueMappings.h"
+#include "engine/dsp/RestGate.h"
+#include "engine/stages/AuxOutputs.h"
+#include "engine/stages/ConsoleHall.h"
+#include "engine/stages/Equaliser.h"
+#include "engine/stages/Slam.h"
+#include "engine/stages/TvSet.h"
+#include "engine/stages/WidthImager.h"
 
 #include <array>
 #include <atomic>
@@ -231,51 +238,13 @@ public:
     int allpassLength = 16;
     float echoFeedback = 0.0f;
 
-    // Eight-band equaliser.
-    float bandLevel[8]{};
-    float bandGain[8]{};
-    float bandSideState[8][2]{};
-    BiquadCoefficients bandSideFilter[8]{};
-    bool bandActive[8]{};
-    bool anyBandActive = false;
-    bool bandSpectral[8]{};
-    int bandChannel[8]{};
-    BiquadCoefficients bandFilter[8]{};
-
-    // Console hall, width and imager.
-    std::vector<float> hallPreDelay;
-    int hallPreDelayLength = 8, hallPreDelayIndex = 0;
-    std::vector<float> hallAllpass1, hallAllpass2;
-    int hallAllpass1Length = 16, hallAllpass2Length = 16;
-    int hallAllpass1Index = 0, hallAllpass2Index = 0;
-    std::vector<float> hallLine1, hallLine2, hallLine3, hallLine4;
-    int hallLine1Length = 16, hallLine2Length = 16, hallLine3Length = 16, hallLine4Length = 16;
-    int hallLine1Index = 0, hallLine2Index = 0, hallLine3Index = 0, hallLine4Index = 0;
-    float hallInput = 0.0f;
-    float hallDampL = 0.0f, hallDampR = 0.0f;
-    float hallOutL = 0.0f, hallOutR = 0.0f;
-    float hallPrevL = 0.0f, hallPrevR = 0.0f;
-    float hallAccL = 0.0f, hallAccR = 0.0f;
-    int hallToggle = 0;
-    float hallLowL = 0.0f, hallLowR = 0.0f;
-    float sideLow = 0.0f;
-    float imagerCoeff = 0.0f;
-    float hallLowCoeff = 0.0f; // 160 Hz one-pole of the hall output, per block
-
-    // TV set, auxiliary outputs and Slam.
-    BiquadCoefficients tvFilter[4]{};
-    float tvLevel = 0.0f;
-    std::vector<float> roomLine;
-    uint32_t roomWritePos = 0;
-    float roomHighpass = 0.0f, roomLowpass = 0.0f, roomTone1 = 0.0f, roomTone2 = 0.0f;
-    float roomLevel = 0.0f;
-    float roomGain = 1.0f;
-    float slamEnvelope = 0.0f;
-    float slamGain = 1.0f;
-    float phonesCoeff[3]{};
-    float roomCoeff[3]{};
-    int roomTaps[5]{};
-    int auxChoice = 0;
+    // Stages after the mix, in chain order.
+    EqualiserStage equaliser;
+    ConsoleHallStage hall;
+    WidthImagerStage widthImager;
+    TvSetStage tvSet;
+    AuxOutputsStage auxOutputs;
+    SlamStage slam;
 
     // The smoothed controls of the current sample and the character voicing
     // of the current block.
@@ -285,10 +254,6 @@ public:
         float operator[](int i) const noexcept { return value[i]; }
     };
     SampleControls ctl;
-    // A stage whose smoothed control is at this level or below rests for the
-    // sample; its state waits and resumes.
-    static constexpr float stageRestLevel = 0.001f;
-    static bool stageIsOn(float smoothed) noexcept { return smoothed > stageRestLevel; }
     // The smoothers still ramping in this block; the others hold their value.
     int rampingSmoothers[numSmoothers]{};
     int numRampingSmoothers = 0;
@@ -314,7 +279,7 @@ private:
     void advanceSmoothers() noexcept;
     void writeDisplayRings(float left, float right) noexcept;
     void updateCorrelation(const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
-    void readHostTempo();
+    EqualiserStage::BandControls readBandControls(int band) const noexcept;
 
     // Listen capture (ListenCapture.cpp).
     void captureInput(const float* left, const float* right, int numSamples);
@@ -344,15 +309,6 @@ private:
     void echoSampleStep() noexcept;                                       // EchoReverb.cpp
     float echoChannel(ChannelState& cs, int ch, float y) noexcept;        // EchoReverb.cpp
     float combReverbChannel(ChannelState& cs, float y) noexcept;          // EchoReverb.cpp
-    void equaliserBlockSetup() noexcept;                                  // Equaliser.cpp
-    void equaliserSample(float& left, float& right) noexcept;             // Equaliser.cpp
-    void hallSample(float& left, float& right) noexcept;                  // ConsoleHall.cpp
-    void imagerBlockSetup() noexcept;                                     // WidthImager.cpp
-    void widthImagerSample(float& left, float& right) noexcept;           // WidthImager.cpp
-    void tvSetSample(float& left, float& right) noexcept;                 // TvSet.cpp
-    void auxBlockSetup() noexcept;                                        // AuxOutputs.cpp
-    void auxSample(float& left, float& right) noexcept;                   // AuxOutputs.cpp
-    void slamSample(float& left, float& right) noexcept;                  // Slam.cpp
 
     std::array<std::atomic<float>*, param::count> rawParameters{};
     std::array<float, param::count> rawDefaults{};

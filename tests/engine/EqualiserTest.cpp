@@ -269,11 +269,11 @@ TEST(Equaliser, SwitchedOffBandDecaysItsSpectralGain)
     auto h = makeRig({mapping::bell, 12.0f, 1000.0f, 0.45f, 0, true});
     setFollower(*h);
     h->processCopy(signals::sine(bandCentre(*h, 1), 0.5f, 48000, 48000));
-    const float before = h->proc.bandGain[0];
+    const float before = h->proc.equaliser.bandGain[0];
     ASSERT_GT(before, 9.0f);
 
     h->set("eq1on", 0.0f);
     h->processCopy(signals::constant(0.0f, 512 * 3));
     EXPECT_EQ(h->proc.liveBandGainDb[0].load(), 0.0f);
-    EXPECT_NEAR(h->proc.bandGain[0], before * 0.8f * 0.8f * 0.8f, 1e-4f);
+    EXPECT_NEAR(h->proc.equaliser.bandGain[0], before * 0.8f * 0.8f * 0.8f, 1e-4f);
 }

@@ -75,7 +75,7 @@ TEST(TvSet, LoudMaterialSaturatesAndDucks)
     const auto out = h.processCopy(signals::sine(1000.0, 2.0f, rate, 48000));
     // tanh is at most 1, divided by 1.55, and the follower has caught the level.
     EXPECT_LE(signals::peak(out, 0), 1.0 / 1.55);
-    const float level = h.proc.tvLevel;
+    const float level = h.proc.tvSet.tvLevel;
     EXPECT_GT(level, 0.3f);
     const double duck = 1.0 - level / (level + 0.12) * 0.4;
     EXPECT_NEAR(signals::peak(out, 0, 40000), duck / 1.55, 0.02);
@@ -146,14 +146,14 @@ TEST(AuxOut, RoomIsMonoBoundedAndItsGainStaysInRange)
         // One wet signal for both sides: only the 5 % dry share differs.
         ASSERT_NEAR(out.getSample(0, i) - out.getSample(1, i), 0.05f * (inL - inR), 1e-5f) << i;
     }
-    EXPECT_GE(h.proc.roomGain, 0.7f);
-    EXPECT_LE(h.proc.roomGain, 3.2f);
-    EXPECT_LT(h.proc.roomGain, 1.0f); // loud material pulls the gain down
+    EXPECT_GE(h.proc.auxOutputs.roomGain, 0.7f);
+    EXPECT_LE(h.proc.auxOutputs.roomGain, 3.2f);
+    EXPECT_LT(h.proc.auxOutputs.roomGain, 1.0f); // loud material pulls the gain down
 
     // Silence raises the gain towards its ceiling and never beyond.
     h.processCopy(signals::constant(0.0f, 48000 * 2));
-    EXPECT_GT(h.proc.roomGain, 3.15f);
-    EXPECT_LE(h.proc.roomGain, 3.2f);
+    EXPECT_GT(h.proc.auxOutputs.roomGain, 3.15f);
+    EXPECT_LE(h.proc.auxOutputs.roomGain, 3.2f);
 }
 
 TEST(AuxOut, RoomFirstReflectionArrivesAfter11Ms)
@@ -162,13 +162,13 @@ TEST(AuxOut, RoomFirstReflectionArrivesAfter11Ms)
     atRest(h).set("aux", 2.0f);
     h.prepare();
     const auto out = h.processCopy(signals::impulse(6000, 0, 1.0f, 1));
-    EXPECT_EQ(h.proc.roomTaps[0], 542);
-    EXPECT_EQ(h.proc.roomTaps[4], 3811);
+    EXPECT_EQ(h.proc.auxOutputs.roomTaps[0], 542);
+    EXPECT_EQ(h.proc.auxOutputs.roomTaps[4], 3811);
     const int reflection = signals::peakIndex(out, 0, 300, 1000);
     EXPECT_GE(reflection, 542);
     EXPECT_LE(reflection, 560);
     EXPECT_GT(signals::peak(out, 0, 542, 600), 20.0 * signals::peak(out, 0, 300, 500));
-    EXPECT_EQ(h.proc.roomWritePos, 6000u);
+    EXPECT_EQ(h.proc.auxOutputs.roomWritePos, 6000u);
 }
 
 TEST(AuxOut, StagesAtRestLeaveTheirStateUntouched)
@@ -184,12 +184,12 @@ TEST(AuxOut, StagesAtRestLeaveTheirStateUntouched)
         for (float v : cs.tvState)
             EXPECT_EQ(v, 0.0f);
     }
-    EXPECT_EQ(h.proc.roomWritePos, 0u);
-    EXPECT_EQ(h.proc.roomHighpass, 0.0f);
-    EXPECT_EQ(h.proc.roomGain, 1.0f);
-    EXPECT_EQ(h.proc.tvLevel, 0.0f);
-    EXPECT_EQ(h.proc.slamEnvelope, 0.0f);
-    EXPECT_EQ(h.proc.slamGain, 1.0f);
+    EXPECT_EQ(h.proc.auxOutputs.roomWritePos, 0u);
+    EXPECT_EQ(h.proc.auxOutputs.roomHighpass, 0.0f);
+    EXPECT_EQ(h.proc.auxOutputs.roomGain, 1.0f);
+    EXPECT_EQ(h.proc.tvSet.tvLevel, 0.0f);
+    EXPECT_EQ(h.proc.slam.slamEnvelope, 0.0f);
+    EXPECT_EQ(h.proc.slam.slamGain, 1.0f);
 }
 
 TEST(Slam, QuietMaterialIsRaisedByOnePlusThreeSlam)
