@@ -67,11 +67,13 @@ void VekAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     applyCharacterVoicing();
     hostBpm = readHostTempo(getPlayHead());
 
-    lowCutDriveCrushBlockSetup();
-    assetRateBlockSetup();
-    pitchBlockSetup();
-    lowpassNoiseBlockSetup();
-    echoBlockSetup();
+    lowCutDriveCrush.beginBlock(sampleRate);
+    assetRateMemcard.beginBlock(mapping::assetRateIndex(raw(param::srate)), sampleRate);
+    pitchReverse.beginBlock(sampleRate);
+    lowpassNoise.beginBlock(mapping::isOn(raw(param::nspu)), noiseBed, sampleRate);
+    echoDelayMs.store(echoReverb.beginBlock(mapping::delaySyncIndex(raw(param::dlydiv)), hostBpm,
+                                            channels[0].echoLine.size(), sampleRate),
+                      std::memory_order_relaxed);
     EqualiserStage::BandControls bands[param::numBands];
     for (int b = 0; b < param::numBands; ++b)
         bands[b] = readBandControls(b);
@@ -83,39 +85,45 @@ void VekAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     const float* dry[2]{dryBuffer.getReadPointer(0), dryBuffer.getReadPointer(numChannels > 1 ? 1 : 0)};
     const bool stereo = numChannels > 1;
 
+    const TapeTransportStage::Voicing tapeVoicing{rateFactor, depthFactor, driftFactor};
+    const int longestSkip = (int)channels[0].skipLine.size() - 8;
+
     for (int i = 0; i < numSamples; ++i)
     {
         advanceSmoothers();
-        echoSampleStep();
-        lowCutDriveCrushSampleStep(i);
-        pitchSampleStep();
-        tapeSampleStep();
-        lowpassNoiseSampleStep(i);
-        discSkipSampleStep();
-        memcardSampleStep();
+        echoReverb.step(ctl[sEcho]);
+        lowCutDriveCrush.step(i, ctl[sCrush], ctl[sLocut], ctl[sDrive], ctl[sFilter], crushFactor,
+                              driveFactor, sampleRate);
+        pitchReverse.step(ctl[sPitch]);
+        tape.step(ctl[sAmount], ctl[sRate], ctl[sWear], tapeVoicing, sampleRate);
+        lowpassNoise.step(i, ctl[sNoise], ctl[sFilter]);
+        discSkip.step(ctl[sSkip], sampleRate, hostBpm, longestSkip);
+        assetRateMemcard.step(ctl[sAdpcm]);
         mixAmount = ctl[sMix] * ctl[sPower];
 
         float chain[2]{};
         for (int ch = 0; ch < numChannels; ++ch)
         {
             ChannelState& cs = channels[ch];
-            const float xs = discSkipChannel(cs, io[ch][i]);
-            float y = tapeChannel(cs, ch, xs);
-            y = lowCutDriveChannel(cs, ch, y);
-            y = crushChannel(cs, y);
-            y = assetRateMemcardChannel(cs, y);
-            y = pitchReverseChannel(cs, y);
-            y = lowpassChannel(cs, ch, y);
-            y = noiseAddChannel(cs, ch, y);
-            y = echoChannel(cs, ch, y);
-            y = combReverbChannel(cs, y);
+            const ChannelState* flutterLeader = ch == 1 && !stereoSwitch ? &channels[0] : nullptr;
+            const ChannelState* otherEcho = stereo ? &channels[1 - ch] : nullptr;
+            const float xs = discSkip.channelStep(cs, io[ch][i]);
+            float y = tape.channelStep(cs, flutterLeader, ctl[sRate], sampleRate, xs);
+            y = lowCutDriveCrush.lowCutDrive(cs, ch, y);
+            y = lowCutDriveCrush.crushStep(cs, y);
+            y = assetRateMemcard.channelStep(cs, y, ctl[sAdpcm]);
+            y = pitchReverse.channelStep(cs, y, ctl[sReverse], sampleRate);
+            y = lowpassNoise.lowpass(cs, ch, y, cs.envelope, sampleRate);
+            y = lowpassNoise.addNoise(y, lowCutDriveCrush.envelopeNorm[ch], ctl[sNoise], noiseFactor);
+            y = echoReverb.echoStep(cs, otherEcho, y, ctl[sEcho], ctl[sDlypp]);
+            y = echoReverb.reverbStep(cs, y, ctl[sVerb]);
             chain[ch] = mixAmount * y + (1.0f - mixAmount) * xs;
         }
-        ++skipWritePos;
+        discSkip.endSample();
 
         float left = chain[0];
         float right = stereo ? chain[1] : chain[0];
-        equaliser.step(left, right, stereo, channels, {envAttack, envRelease});
+        equaliser.step(left, right, stereo, channels, lowCutDriveCrush.follower());
         hall.step(left, right, stereo, ctl[sHall]);
         if (stereo)
             widthImager.step(left, right, ctl[sWidth], ctl[sImager]);

@@ -39,12 +39,7 @@ void VekAudioProcessor::prepareToPlay(double newSampleRate, int maximumExpectedS
     const size_t echoLength = nextPowerOfTwo((size_t)(2.3 * sr));
     const size_t skipLength_ = nextPowerOfTwo((size_t)(0.6 * sr));
 
-    echoDelay = echoTarget = (float)(int)(0.34 * sr);
-
-    allpassLength = std::max(16, (int)(0.0126 * sr));
-    combLength[0] = std::max(1, (int)(0.0253 * sr));
-    combLength[1] = std::max(1, (int)(0.0269 * sr));
-    combLength[2] = std::max(1, (int)(0.029 * sr));
+    echoReverb.prepare(sr);
 
     for (auto& cs : channels)
     {
@@ -53,29 +48,20 @@ void VekAudioProcessor::prepareToPlay(double newSampleRate, int maximumExpectedS
         resizeZeroed(cs.pitchLine, pitchLength);
         resizeZeroed(cs.echoLine, echoLength);
         for (int k = 0; k < 3; ++k)
-            resizeZeroed(cs.combLines[k], (size_t)combLength[k] + 64);
-        resizeZeroed(cs.allpassLine, (size_t)allpassLength + 32);
+            resizeZeroed(cs.combLines[k], (size_t)echoReverb.combLength[k] + 64);
+        resizeZeroed(cs.allpassLine, (size_t)echoReverb.allpassLength + 32);
         resizeZeroed(cs.skipLine, skipLength_);
     }
 
-    skipWritePos = 0;
-    skipCountdown = 1;
-    skipLength = skipRepeats = skipPosition = 0;
-    skipStart = 0;
-    skipDrop = skipReverse = false;
-    skipGain = skipDecay = 1.0f;
-    skipRandom.setSeed(53596);
-
+    discSkip.prepare();
     hall.prepare(sr);
     widthImager.prepare();
     tvSet.prepare(sr);
     auxOutputs.prepare(nextPowerOfTwo((size_t)(0.12 * sr)));
     slam.prepare();
 
-    spuNoiseRegister = 19029;
-    spuNoiseCounter = 0;
-    spuNoiseValue = spuNoiseSmoothed = 0.0f;
-    assetRateIndex = -1;
+    lowpassNoise.prepare();
+    assetRateMemcard.prepare();
     hostBpm = 0.0;
 
     // Ramps of 30 ms; preparation lands every control on its current value.
@@ -87,6 +73,5 @@ void VekAudioProcessor::prepareToPlay(double newSampleRate, int maximumExpectedS
         smoother.setCurrentAndTargetValue(row.smoother == sPower ? mapping::powerTarget(v) : v);
     }
 
-    dropoutGain = 1.0f;
-    dropoutCountdown = dropoutLength = 0;
+    tape.prepare();
 }

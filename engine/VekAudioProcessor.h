@@ -10,10 +10,17 @@
 #include "engine/SampleRing.h"
 #include "engine/ValueMappings.h"
 #include "engine/dsp/RestGate.h"
+#include "engine/stages/AssetRateMemcard.h"
 #include "engine/stages/AuxOutputs.h"
 #include "engine/stages/ConsoleHall.h"
+#include "engine/stages/DiscSkip.h"
+#include "engine/stages/EchoReverb.h"
 #include "engine/stages/Equaliser.h"
+#include "engine/stages/LowCutDriveCrush.h"
+#include "engine/stages/LowpassNoise.h"
+#include "engine/stages/PitchReverse.h"
 #include "engine/stages/Slam.h"
+#include "engine/stages/TapeTransport.h"
 #include "engine/stages/TvSet.h"
 #include "engine/stages/WidthImager.h"
 
@@ -156,87 +163,16 @@ public:
     // 6. Effect-chain state (audio thread only).
     ChannelState channels[2];
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> smoothers[numSmoothers];
-    juce::Random tapeRandom;
-    juce::Random skipRandom{53596};
-
-    // Disc skip and tape transport.
     double hostBpm = 0.0;
-    uint32_t skipWritePos = 0;
-    int skipCountdown = 1;
-    int skipLength = 0;
-    int skipRepeats = 0;
-    int skipPosition = 0;
-    uint32_t skipStart = 0;
-    bool skipDrop = false;
-    bool skipReverse = false;
-    float skipGain = 1.0f;
-    float skipDecay = 1.0f;
-    float tapeDrift = 0.0f;
-    int dropoutCountdown = 0;
-    int dropoutLength = 0;
-    float dropoutDepth = 0.0f;
-    float dropoutBend = 0.0f;
-    float dropoutGain = 1.0f;
-    float modRate = 0.0f;
-    float driftScale = 0.0f;
-    float flutterDepth = 0.0f;
-    float tapeWet = 0.0f;
-    bool skipActive = false;
-    float skipFade = 0.0f;
-    float modRateRate = -1.0f, modRateFactor = -1.0f; // inputs of the cached modRate
-    double modRateSampleRate = 0.0;
-    float flutterCoeff = 0.0f; // the flutter smoothers' coefficient, follows modRate
 
-    // Low cut, drive and crush.
-    float envAttack = 0.0f;
-    float envRelease = 0.0f;
-    float lowCutCoeff = 0.0f;
-    float driveGain = 1.0f;
-    float driveNorm = 1.0f;
-    float crushAmount = 0.0f;
-    float envelopeNorm[2]{};
-    // What the cached transcendentals were computed from (-1: nothing yet).
-    float lowCutCoeffLocut = -1.0f;
-    float driveNormGain = -1.0f;
-    float crushScaleAmount = -1.0f;
-    float crushScale = 1.0f;
-
-    // Asset rate and Memcard.
-    int assetRateIndex = -1;
-    float aaB0 = 1.0f, aaB1 = 0.0f, aaB2 = 0.0f, aaA1 = 0.0f, aaA2 = 0.0f;
-    bool resampleOn = false;
-    float resampleRatio = 1.0f;
-    float memcardGain = 1.0f;
-
-    // Pitch shift and reverse.
-    float pitchRatio = 1.0f;
-    float pitchGlideStep = 0.0f;
-
-    // Ten-pole low-pass and noise.
-    double filterSweepPhase = 0.0;
-    double noiseBedPosition = 0.0;
-    uint32_t spuNoiseRegister = 19029;
-    int spuNoiseCounter = 0;
-    float spuNoiseValue = 0.0f;
-    float spuNoiseSmoothed = 0.0f;
-    bool spuNoiseOn = false;
-    float noiseSample = 0.0f;
-    noisebeds::Recording noiseRecording{};
-    float svfA1[2][5]{};
-    float svfA2[2][5]{};
-    float svfA3[2][5]{};
-    float filterGain = 1.0f;
-    bool svfRefreshDue = false;       // this sample's index is a multiple of 8
-    float filterCutoffSwept = 170.0f; // the swept cutoff before the envelope term
-    double sweepStep = 0.0;           // sweep phase and recording position per sample
-    double noiseBedStep = 0.0;
-
-    // Echo and comb reverb.
-    double echoDelay = 0.0; // a float glide stalls samples short of long targets
-    float echoTarget = 0.0f;
-    int combLength[3]{};
-    int allpassLength = 16;
-    float echoFeedback = 0.0f;
+    // Stages before the mix, in chain order.
+    DiscSkipStage discSkip;
+    TapeTransportStage tape;
+    LowCutDriveCrushStage lowCutDriveCrush;
+    AssetRateMemcardStage assetRateMemcard;
+    PitchReverseStage pitchReverse;
+    LowpassNoiseStage lowpassNoise;
+    EchoReverbStage echoReverb;
 
     // Stages after the mix, in chain order.
     EqualiserStage equaliser;
@@ -284,31 +220,6 @@ private:
     // Listen capture (ListenCapture.cpp).
     void captureInput(const float* left, const float* right, int numSamples);
     void setUpCapture();
-
-    // Stages, each in its own file. Per-block set-up, per-sample
-    // processor-level steps, then per-channel steps in chain order.
-    void discSkipSampleStep() noexcept;                                   // DiscSkip.cpp
-    float discSkipChannel(ChannelState& cs, float x) noexcept;            // DiscSkip.cpp
-    void tapeSampleStep() noexcept;                                       // TapeTransport.cpp
-    float tapeChannel(ChannelState& cs, int ch, float xs) noexcept;       // TapeTransport.cpp
-    void lowCutDriveCrushBlockSetup() noexcept;                           // LowCutDriveCrush.cpp
-    void lowCutDriveCrushSampleStep(int sampleIndex) noexcept;            // LowCutDriveCrush.cpp
-    float lowCutDriveChannel(ChannelState& cs, int ch, float t) noexcept; // LowCutDriveCrush.cpp
-    float crushChannel(ChannelState& cs, float y) noexcept;               // LowCutDriveCrush.cpp
-    void assetRateBlockSetup() noexcept;                                  // AssetRateMemcard.cpp
-    void memcardSampleStep() noexcept;                                    // AssetRateMemcard.cpp
-    float assetRateMemcardChannel(ChannelState& cs, float y) noexcept;    // AssetRateMemcard.cpp
-    void pitchBlockSetup() noexcept;                                      // PitchReverse.cpp
-    void pitchSampleStep() noexcept;                                      // PitchReverse.cpp
-    float pitchReverseChannel(ChannelState& cs, float y) noexcept;        // PitchReverse.cpp
-    void lowpassNoiseBlockSetup() noexcept;                               // LowpassNoise.cpp
-    void lowpassNoiseSampleStep(int sampleIndex) noexcept;                // LowpassNoise.cpp
-    float lowpassChannel(ChannelState& cs, int ch, float y) noexcept;     // LowpassNoise.cpp
-    float noiseAddChannel(ChannelState& cs, int ch, float y) noexcept;    // LowpassNoise.cpp
-    void echoBlockSetup() noexcept;                                       // EchoReverb.cpp
-    void echoSampleStep() noexcept;                                       // EchoReverb.cpp
-    float echoChannel(ChannelState& cs, int ch, float y) noexcept;        // EchoReverb.cpp
-    float combReverbChannel(ChannelState& cs, float y) noexcept;          // EchoReverb.cpp
 
     std::array<std::atomic<float>*, param::count> rawParameters{};
     std::array<float, param::count> rawDefaults{};

@@ -58,8 +58,8 @@ double toneGainDb(ProcessorHarness& h, double hz, int channel, float amplitude =
 // set-up; set them here too so that the side-chain can be judged on its own.
 void setFollower(ProcessorHarness& h)
 {
-    h.proc.envAttack = 1.0f - std::exp(-1.0f / (0.004f * (float)h.sampleRate));
-    h.proc.envRelease = 1.0f - std::exp(-1.0f / (0.15f * (float)h.sampleRate));
+    h.proc.lowCutDriveCrush.envAttack = 1.0f - std::exp(-1.0f / (0.004f * (float)h.sampleRate));
+    h.proc.lowCutDriveCrush.envRelease = 1.0f - std::exp(-1.0f / (0.15f * (float)h.sampleRate));
 }
 
 struct ShapeCase

@@ -44,8 +44,8 @@ TEST_P(PreparationAtRate, SizesEveryLineFromTheRate)
         EXPECT_EQ(cs.resamplePhase, 1.0);
     }
     EXPECT_EQ(p.auxOutputs.roomLine.size(), c.room);
-    EXPECT_EQ(p.echoDelay, (float)c.echoDelay);
-    EXPECT_EQ(p.echoTarget, (float)c.echoDelay);
+    EXPECT_EQ(p.echoReverb.echoDelay, (float)c.echoDelay);
+    EXPECT_EQ(p.echoReverb.echoTarget, (float)c.echoDelay);
     const int hall[4]{p.hall.hallLine1Length, p.hall.hallLine2Length, p.hall.hallLine3Length,
                       p.hall.hallLine4Length};
     for (int k = 0; k < 4; ++k)
@@ -174,19 +174,19 @@ TEST(Preparation, ResetsTheListenAndReseedsTheSkipGenerator)
     p.prepareToPlay(48000.0, 512);
     p.startListening();
     ASSERT_EQ(p.matchState.load(), (int)MatchState::listening);
-    p.skipRandom.nextInt(100);
-    p.skipWritePos = 1234;
+    p.discSkip.skipRandom.nextInt(100);
+    p.discSkip.skipWritePos = 1234;
     p.prepareToPlay(48000.0, 512);
     EXPECT_EQ(p.matchState.load(), (int)MatchState::idle);
     EXPECT_EQ(p.matchProgress.load(), 0.0f);
     EXPECT_EQ(p.captureTarget, 0);
     EXPECT_EQ(p.barSamples, 0);
-    EXPECT_EQ(p.skipWritePos, 0u);
-    EXPECT_EQ(p.skipCountdown, 1);
-    EXPECT_EQ(p.assetRateIndex, -1);
-    EXPECT_EQ(p.spuNoiseRegister, 19029u);
+    EXPECT_EQ(p.discSkip.skipWritePos, 0u);
+    EXPECT_EQ(p.discSkip.skipCountdown, 1);
+    EXPECT_EQ(p.assetRateMemcard.assetRateIndex, -1);
+    EXPECT_EQ(p.lowpassNoise.spuNoiseRegister, 19029u);
     juce::Random fresh(53596);
-    EXPECT_EQ(p.skipRandom.nextInt(1000000), fresh.nextInt(1000000));
+    EXPECT_EQ(p.discSkip.skipRandom.nextInt(1000000), fresh.nextInt(1000000));
 }
 
 TEST(Preparation, SmoothersLandOnTheirValuesAndThenRampOver30ms)
