@@ -35,7 +35,6 @@ void VekAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     // Lines exist only after a preparation; a host that skips it hears its input unchanged.
     if (numChannels <= 0 || captureLeft.empty())
         return;
-    numActiveChannels = numChannels;
 
     float* io[2]{buffer.getWritePointer(0), buffer.getWritePointer(numChannels > 1 ? 1 : 0)};
     for (int ch = 0; ch < numChannels; ++ch)
@@ -99,7 +98,7 @@ void VekAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
         lowpassNoise.step(i, ctl[sNoise], ctl[sFilter]);
         discSkip.step(ctl[sSkip], sampleRate, hostBpm, longestSkip);
         assetRateMemcard.step(ctl[sAdpcm]);
-        mixAmount = ctl[sMix] * ctl[sPower];
+        const float mixAmount = ctl[sMix] * ctl[sPower];
 
         float chain[2]{};
         for (int ch = 0; ch < numChannels; ++ch)

@@ -197,8 +197,6 @@ public:
           driftFactor = 1.0f;
     int noiseBed = 0;
     bool stereoSwitch = true;
-    int numActiveChannels = 2;
-    float mixAmount = 0.0f;
 
     // Raw parameter value by layout index; non-finite values read as the default.
     float raw(int index) const noexcept
@@ -208,7 +206,6 @@ public:
     }
 
 private:
-    // Block frame helpers (BlockFrame.cpp).
     void refreshPresetSnapshot();
     void readBlockControls();
     void applyCharacterVoicing();
@@ -217,7 +214,6 @@ private:
     void updateCorrelation(const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     EqualiserStage::BandControls readBandControls(int band) const noexcept;
 
-    // Listen capture (ListenCapture.cpp).
     void captureInput(const float* left, const float* right, int numSamples);
     void setUpCapture();
 
