@@ -82,8 +82,23 @@ void VekAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     auxOutputs.beginBlock(mapping::roundChoice(raw(param::aux), mapping::auxCount), sampleRate);
 
     const float* dry[2]{dryBuffer.getReadPointer(0), dryBuffer.getReadPointer(numChannels > 1 ? 1 : 0)};
+    const ListenFade fade{listenFadeActive, fadeTarget, fadeCoeff, dry};
     const bool stereo = numChannels > 1;
+    if (stereo)
+        runChain<2>(io, numSamples, fade);
+    else
+        runChain<1>(io, numSamples, fade);
 
+    if (stereo)
+        updateCorrelation(buffer, numSamples);
+}
+
+// Per sample the stages in chain order; each stage runs its channels side by
+// side, so that their independent arithmetic overlaps.
+template<int numChannels>
+void VekAudioProcessor::runChain(float* const* io, int numSamples, const ListenFade& fade) noexcept
+{
+    constexpr bool stereo = numChannels > 1;
     const TapeTransportStage::Voicing tapeVoicing{rateFactor, depthFactor, driftFactor};
     const int longestSkip = (int)channels[0].skipLine.size() - 8;
 
@@ -100,28 +115,41 @@ void VekAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
         assetRateMemcard.step(ctl[sAdpcm]);
         const float mixAmount = ctl[sMix] * ctl[sPower];
 
-        float chain[2]{};
+        float xs[numChannels], y[numChannels];
+        for (int ch = 0; ch < numChannels; ++ch)
+            xs[ch] = discSkip.channelStep(channels[ch], io[ch][i]);
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            ChannelState& cs = channels[ch];
+            // With the stereo switch off, the right channel follows the left's flutter.
             const ChannelState* flutterLeader = ch == 1 && !stereoSwitch ? &channels[0] : nullptr;
-            const ChannelState* otherEcho = stereo ? &channels[1 - ch] : nullptr;
-            const float xs = discSkip.channelStep(cs, io[ch][i]);
-            float y = tape.channelStep(cs, flutterLeader, ctl[sRate], sampleRate, xs);
-            y = lowCutDriveCrush.lowCutDrive(cs, ch, y);
-            y = lowCutDriveCrush.crushStep(cs, y);
-            y = assetRateMemcard.channelStep(cs, y, ctl[sAdpcm]);
-            y = pitchReverse.channelStep(cs, y, ctl[sReverse], sampleRate);
-            y = lowpassNoise.lowpass(cs, ch, y, cs.envelope, sampleRate);
-            y = lowpassNoise.addNoise(y, lowCutDriveCrush.envelopeNorm[ch], ctl[sNoise], noiseFactor);
-            y = echoReverb.echoStep(cs, otherEcho, y, ctl[sEcho], ctl[sDlypp]);
-            y = echoReverb.reverbStep(cs, y, ctl[sVerb]);
-            chain[ch] = mixAmount * y + (1.0f - mixAmount) * xs;
+            y[ch] = tape.channelStep(channels[ch], flutterLeader, ctl[sRate], sampleRate, xs[ch]);
         }
+        for (int ch = 0; ch < numChannels; ++ch)
+            y[ch] = lowCutDriveCrush.lowCutDrive(channels[ch], ch, y[ch]);
+        for (int ch = 0; ch < numChannels; ++ch)
+            y[ch] = lowCutDriveCrush.crushStep(channels[ch], y[ch]);
+        for (int ch = 0; ch < numChannels; ++ch)
+            y[ch] = assetRateMemcard.channelStep(channels[ch], y[ch], ctl[sAdpcm]);
+        for (int ch = 0; ch < numChannels; ++ch)
+            y[ch] = pitchReverse.channelStep(channels[ch], y[ch], ctl[sReverse], sampleRate);
+        for (int ch = 0; ch < numChannels; ++ch)
+            y[ch] = lowpassNoise.lowpass(channels[ch], ch, y[ch], channels[ch].envelope, sampleRate);
+        for (int ch = 0; ch < numChannels; ++ch)
+            y[ch] = lowpassNoise.addNoise(y[ch], lowCutDriveCrush.envelopeNorm[ch], ctl[sNoise], noiseFactor);
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            // The left channel's echo reads the right's tap of the previous
+            // sample, the right reads the left's of this one.
+            const ChannelState* other = stereo ? &channels[1 - ch] : nullptr;
+            y[ch] = echoReverb.echoStep(channels[ch], other, y[ch], ctl[sEcho], ctl[sDlypp]);
+        }
+        for (int ch = 0; ch < numChannels; ++ch)
+            y[ch] = echoReverb.reverbStep(channels[ch], y[ch], ctl[sVerb]);
         discSkip.endSample();
 
-        float left = chain[0];
-        float right = stereo ? chain[1] : chain[0];
+        float left = mixAmount * y[0] + (1.0f - mixAmount) * xs[0];
+        float right =
+            stereo ? mixAmount * y[numChannels - 1] + (1.0f - mixAmount) * xs[numChannels - 1] : left;
         equaliser.step(left, right, stereo, channels, lowCutDriveCrush.follower());
         hall.step(left, right, stereo, ctl[sHall]);
         if (stereo)
@@ -130,11 +158,11 @@ void VekAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
         auxOutputs.step(left, right, stereo, channels);
         slam.step(left, right, stereo, ctl[sSlam]);
 
-        if (listenFadeActive)
+        if (fade.active)
         {
-            listenFade += (fadeTarget - listenFade) * fadeCoeff;
-            left += (dry[0][i] - left) * listenFade;
-            right += (dry[1][i] - right) * listenFade;
+            listenFade += (fade.target - listenFade) * fade.coeff;
+            left += (fade.dry[0][i] - left) * listenFade;
+            right += (fade.dry[1][i] - right) * listenFade;
         }
 
         io[0][i] = left;
@@ -142,9 +170,6 @@ void VekAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
             io[1][i] = right;
         writeDisplayRings(left, stereo ? right : left);
     }
-
-    if (stereo)
-        updateCorrelation(buffer, numSamples);
 }
 
 void VekAudioProcessor::refreshPresetSnapshot()

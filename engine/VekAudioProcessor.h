@@ -206,6 +206,14 @@ public:
     }
 
 private:
+    struct ListenFade
+    {
+        bool active;
+        float target, coeff;
+        const float* const* dry;
+    };
+    template<int numChannels>
+    void runChain(float* const* io, int numSamples, const ListenFade& fade) noexcept;
     void refreshPresetSnapshot();
     void readBlockControls();
     void applyCharacterVoicing();
