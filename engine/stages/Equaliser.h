@@ -119,8 +119,28 @@ struct EqualiserStage
             follow(bandLevel[b], level, sideChain);
         }
 
-        left = runBands(channels[0], left, routeRight);
-        right = stereo ? runBands(channels[1], right, routeLeft) : left;
+        if (!stereo)
+        {
+            left = right = runBands(channels[0], left, routeRight);
+            return;
+        }
+        // Each band on both channels side by side; a band routed to one side
+        // leaves the other untouched.
+        for (int b = 0; b < param::numBands; ++b)
+        {
+            if (!bandActive[b])
+                continue;
+            if (bandChannel[b] != routeRight)
+            {
+                float* z = channels[0].eqState + 2 * b;
+                left = processBiquad(bandFilter[b], left, z[0], z[1]);
+            }
+            if (bandChannel[b] != routeLeft)
+            {
+                float* z = channels[1].eqState + 2 * b;
+                right = processBiquad(bandFilter[b], right, z[0], z[1]);
+            }
+        }
     }
 
 private:

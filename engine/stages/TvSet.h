@@ -41,14 +41,15 @@ struct TvSetStage
         const float drive = 1.0f + 1.5f * tv;
         const float norm = 1.0f / (1.0f + 0.55f * tv);
 
+        float u[2]{in[0], in[1]};
+        for (int k = 0; k < 4; ++k)
+            for (int ch = 0; ch < numCh; ++ch)
+            {
+                float* z = channels[ch].tvState;
+                u[ch] = processBiquad(tvFilter[k], u[ch], z[2 * k], z[2 * k + 1]);
+            }
         for (int ch = 0; ch < numCh; ++ch)
-        {
-            float* z = channels[ch].tvState;
-            float u = in[ch];
-            for (int k = 0; k < 4; ++k)
-                u = processBiquad(tvFilter[k], u, z[2 * k], z[2 * k + 1]);
-            sat[ch] = fastTanh(u * drive) * norm;
-        }
+            sat[ch] = fastTanh(u[ch] * drive) * norm;
 
         const float m = std::abs(numCh > 1 ? (sat[0] + sat[1]) * 0.5f : sat[0]);
         follow(tvLevel, m, tvAttack, tvRelease);
