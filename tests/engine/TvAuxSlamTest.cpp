@@ -12,37 +12,46 @@ ProcessorHarness& atRest(ProcessorHarness& h)
     return h;
 }
 
-// Small-signal responses at -60 dBFS, 48 kHz.
+// Small-signal responses at -60 dBFS, 48 kHz: the TV set at full in stereo
+// (the loudspeaker's high-pass 110 Hz, peaks at 240 and 2800 Hz, low-pass
+// 7200 Hz, and the drive of 2.5 into tanh, divided by 1.55 after it), and
+// PHONES in mono (two 1250 Hz high-passes, the 3900 - 2100 Hz band lifted
+// over the rest, into the small speaker's tanh: thin and bright).
 struct ToneResponse
 {
     const char* name;
-    double freq, expectedDb;
+    const char* stage;
+    float setting;
+    int channels;
+    double freq, expectedDb, tolerance;
 };
 } // namespace
 
-class TvSetResponse : public ::testing::TestWithParam<ToneResponse>
+class QuietToneResponse : public ::testing::TestWithParam<ToneResponse>
 {
 };
 
-// The loudspeaker (high-pass 110 Hz, peaks at 240 and 2800 Hz, low-pass
-// 7200 Hz) and the drive of 2.5 into tanh, divided by 1.55 after it.
-TEST_P(TvSetResponse, ColoursQuietTonesAsTheLoudspeakerAndDriveDo)
+TEST_P(QuietToneResponse, MatchesTheStatedGain)
 {
     const auto c = GetParam();
-    ProcessorHarness h(rate, 512);
-    atRest(h).set("tvset", 1.0f);
+    ProcessorHarness h(rate, 512, c.channels);
+    atRest(h).set(c.stage, c.setting);
     h.prepare();
-    const auto out = h.processCopy(signals::sine(c.freq, 0.001f, rate, 48000));
+    const auto out = h.processCopy(signals::sine(c.freq, 0.001f, rate, 48000, c.channels));
     const double measuredDb = signals::toDb(signals::toneAmplitude(out, 0, c.freq, rate, 24000) / 0.001);
-    EXPECT_NEAR(measuredDb, c.expectedDb, 0.3);
-    EXPECT_NEAR(signals::toneAmplitude(out, 1, c.freq, rate, 24000),
-                signals::toneAmplitude(out, 0, c.freq, rate, 24000), 1e-9);
+    EXPECT_NEAR(measuredDb, c.expectedDb, c.tolerance);
+    for (int ch = 1; ch < c.channels; ++ch)
+        EXPECT_NEAR(signals::toneAmplitude(out, ch, c.freq, rate, 24000),
+                    signals::toneAmplitude(out, 0, c.freq, rate, 24000), 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tones, TvSetResponse,
-                         ::testing::Values(ToneResponse{"At1kHz", 1000.0, 4.7},
-                                           ToneResponse{"At50Hz", 50.0, -9.2},
-                                           ToneResponse{"At12kHz", 12000.0, -7.5}),
+INSTANTIATE_TEST_SUITE_P(TvSetAndPhones, QuietToneResponse,
+                         ::testing::Values(ToneResponse{"TvSetAt1kHz", "tvset", 1.0f, 2, 1000.0, 4.7, 0.3},
+                                           ToneResponse{"TvSetAt50Hz", "tvset", 1.0f, 2, 50.0, -9.2, 0.3},
+                                           ToneResponse{"TvSetAt12kHz", "tvset", 1.0f, 2, 12000.0, -7.5, 0.3},
+                                           ToneResponse{"PhonesAt1kHz", "aux", 1.0f, 1, 1000.0, -6.5, 0.1},
+                                           ToneResponse{"PhonesAt100Hz", "aux", 1.0f, 1, 100.0, -48.8, 0.1},
+                                           ToneResponse{"PhonesAt3kHz", "aux", 1.0f, 1, 3000.0, 3.7, 0.1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class TvSetAtLowRate : public ::testing::TestWithParam<double>
@@ -80,29 +89,6 @@ TEST(TvSet, LoudMaterialSaturatesAndDucks)
     const double duck = 1.0 - level / (level + 0.12) * 0.4;
     EXPECT_NEAR(signals::peak(out, 0, 40000), duck / 1.55, 0.02);
 }
-
-class PhonesResponse : public ::testing::TestWithParam<ToneResponse>
-{
-};
-
-// Two 1250 Hz high-passes, the 3900 - 2100 Hz band lifted over the rest,
-// into the small speaker's tanh: thin and bright.
-TEST_P(PhonesResponse, ShapesQuietTonesThinAndBright)
-{
-    const auto c = GetParam();
-    ProcessorHarness h(rate, 512, 1);
-    atRest(h).set("aux", 1.0f);
-    h.prepare();
-    const auto out = h.processCopy(signals::sine(c.freq, 0.001f, rate, 48000, 1));
-    const double measuredDb = signals::toDb(signals::toneAmplitude(out, 0, c.freq, rate, 24000) / 0.001);
-    EXPECT_NEAR(measuredDb, c.expectedDb, 0.1);
-}
-
-INSTANTIATE_TEST_SUITE_P(Tones, PhonesResponse,
-                         ::testing::Values(ToneResponse{"At1kHz", 1000.0, -6.5},
-                                           ToneResponse{"At100Hz", 100.0, -48.8},
-                                           ToneResponse{"At3kHz", 3000.0, 3.7}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AuxOut, PhonesIsBoundedAndNarrowsTheSide)
 {
