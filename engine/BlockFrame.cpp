@@ -108,7 +108,7 @@ void VekAudioProcessor::runChain(float* const* io, int numSamples, const ListenF
         echoReverb.step(ctl[sEcho]);
         lowCutDriveCrush.step(i, ctl[sCrush], ctl[sLocut], ctl[sDrive], ctl[sFilter], crushFactor,
                               driveFactor, sampleRate);
-        pitchReverse.step(ctl[sPitch]);
+        pitchReverse.step(ctl[sPitch], ctl[sReverse]);
         tape.step(ctl[sAmount], ctl[sRate], ctl[sWear], tapeVoicing, sampleRate);
         lowpassNoise.step(i, ctl[sNoise], ctl[sFilter]);
         discSkip.step(ctl[sSkip], sampleRate, hostBpm, longestSkip);
@@ -131,7 +131,7 @@ void VekAudioProcessor::runChain(float* const* io, int numSamples, const ListenF
         for (int ch = 0; ch < numChannels; ++ch)
             y[ch] = assetRateMemcard.channelStep(channels[ch], y[ch], ctl[sAdpcm]);
         for (int ch = 0; ch < numChannels; ++ch)
-            y[ch] = pitchReverse.channelStep(channels[ch], y[ch], ctl[sReverse], sampleRate);
+            y[ch] = pitchReverse.channelStep(channels[ch], y[ch]);
         for (int ch = 0; ch < numChannels; ++ch)
             y[ch] = lowpassNoise.lowpass(channels[ch], ch, y[ch], channels[ch].envelope, sampleRate);
         for (int ch = 0; ch < numChannels; ++ch)

@@ -26,32 +26,40 @@ struct PitchReverseStage
     float pitchRatio = 1.0f;
     float pitchGlideStep = 0.0f;
 
-    void beginBlock(double sampleRate) noexcept { pitchGlideStep = glideRate / (float)sampleRate; }
+    void beginBlock(double sampleRate) noexcept
+    {
+        pitchGlideStep = glideRate / (float)sampleRate;
+        shiftWindow = shiftWindowSeconds * sampleRate;
+        reverseWindow = reverseWindowSeconds * sampleRate;
+    }
 
-    void step(float pitch) noexcept
+    // The phase steps and the reverse mix are the same for both channels.
+    void step(float pitch, float reverse) noexcept
     {
         const int semitones = mapping::pitchSemitones(pitch);
         pitchRatio += (semitoneRatio[semitones + 3] - pitchRatio) * pitchGlideStep;
+        shifting = std::abs(pitchRatio - 1.0f) > shifterThreshold;
+        shiftPhaseStep = (float)((double)(1.0f - pitchRatio) / shiftWindow);
+        reversing = stageIsOn(reverse);
+        reversePhaseStep = (float)((double)(pitchRatio + 1.0f) / reverseWindow);
+        reverseMix = std::min(reverse * 1.6f, 1.0f) * 0.9f;
     }
 
-    float channelStep(ChannelState& cs, float y, float reverse, double sampleRate) const noexcept
+    float channelStep(ChannelState& cs, float y) const noexcept
     {
         cs.pitchLine[(size_t)cs.pitchWriteIndex] = y;
 
-        if (std::abs(pitchRatio - 1.0f) > shifterThreshold)
+        if (shifting)
         {
-            const double w = shiftWindowSeconds * sampleRate;
-            cs.pitchPhase = wrapPhase(cs.pitchPhase + (float)((double)(1.0f - pitchRatio) / w));
-            y = windowPair(cs.pitchLine, cs.pitchWriteIndex, w, cs.pitchPhase);
+            cs.pitchPhase = wrapPhase(cs.pitchPhase + shiftPhaseStep);
+            y = windowPair(cs.pitchLine, cs.pitchWriteIndex, shiftWindow, cs.pitchPhase);
         }
 
-        if (stageIsOn(reverse))
+        if (reversing)
         {
-            const double w2 = reverseWindowSeconds * sampleRate;
-            cs.reversePhase = wrapPhase(cs.reversePhase + (float)((double)(pitchRatio + 1.0f) / w2));
-            const float r = windowPair(cs.pitchLine, cs.pitchWriteIndex, w2, cs.reversePhase);
-            const float m = std::min(reverse * 1.6f, 1.0f) * 0.9f;
-            y = r * m + (1.0f - m) * y;
+            cs.reversePhase = wrapPhase(cs.reversePhase + reversePhaseStep);
+            const float r = windowPair(cs.pitchLine, cs.pitchWriteIndex, reverseWindow, cs.reversePhase);
+            y = r * reverseMix + (1.0f - reverseMix) * y;
         }
 
         cs.pitchWriteIndex = (int)((uint32_t)(cs.pitchWriteIndex + 1) & ((uint32_t)cs.pitchLine.size() - 1u));
@@ -59,6 +67,10 @@ struct PitchReverseStage
     }
 
 private:
+    double shiftWindow = 0.0, reverseWindow = 0.0; // window lengths in samples
+    bool shifting = false, reversing = false;
+    float shiftPhaseStep = 0.0f, reversePhaseStep = 0.0f, reverseMix = 0.0f;
+
     static float wrapPhase(float p) noexcept { return p - std::floor(p); }
 
     // Two taps half a window apart, each faded to zero where its delay jumps.
