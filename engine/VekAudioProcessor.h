@@ -114,7 +114,7 @@ public:
     juce::AudioProcessorValueTreeState parameters;
 
     // 2. Display data published to the editor (audio thread writes, editor reads without a lock).
-    std::atomic<float> liveBandGainDb[8]{};
+    std::atomic<float> liveBandGainDb[param::numBands]{};
     std::atomic<float> echoDelayMs{340.0f};
     std::atomic<float> stereoCorrelation{1.0f};
     SampleRing<2048> scopeMonoRing;
@@ -124,8 +124,6 @@ public:
     std::atomic<uint32_t> scopeStereoWriteCount{0};
     SampleRing<4096> analyserRing;
     std::atomic<uint32_t> analyserWriteCount{0};
-    uint32_t scopeMonoDecimator = 0;
-    uint32_t scopeStereoDecimator = 0;
 
     // 3. Listen capture.
     std::atomic<int> matchState{(int)MatchState::idle};
@@ -136,21 +134,12 @@ public:
     int capturedSamples = 0;
     int captureTarget = 0;
     int barSamples = 0;
-    float captureLevel = 0.0f;
     bool captureQuietSeen = false;
-    bool captureLoudSeen = false;
     int captureWaited = 0;
     int captureSyncCountdown = -1;
     std::vector<float> captureEnvelope;
     int captureHop = 480;
-    int captureHopCount = 0;
-    float captureHopSum = 0.0f;
     juce::AudioBuffer<float> dryBuffer;
-    float listenFade = 0.0f;
-    // Bumped by every start, so that the audio thread resets its bookkeeping
-    // itself and never hands over a capture that belongs to an older listen.
-    std::atomic<uint32_t> listenGeneration{0};
-    uint32_t captureGeneration = 0;
 
     // 4. Sample rate.
     double sampleRate = 48000.0;
@@ -160,10 +149,10 @@ public:
     PresetSnapshot presetSnapshot;
     int presetSnapshotVersion = -1;
 
-    // 6. Effect-chain state (audio thread only).
+    // 6. Effect-chain state (audio thread only). Nothing on the message thread
+    // reads it; it is public so that the stage tests can observe it.
     ChannelState channels[2];
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> smoothers[numSmoothers];
-    double hostBpm = 0.0;
 
     // Stages before the mix, in chain order.
     DiscSkipStage discSkip;
@@ -182,21 +171,10 @@ public:
     AuxOutputsStage auxOutputs;
     SlamStage slam;
 
-    // The smoothed controls of the current sample and the character voicing
-    // of the current block.
-    struct SampleControls
-    {
-        float value[numSmoothers]{};
-        float operator[](int i) const noexcept { return value[i]; }
-    };
-    SampleControls ctl;
-    // The smoothers still ramping in this block; the others hold their value.
-    int rampingSmoothers[numSmoothers]{};
-    int numRampingSmoothers = 0;
+    // The character voicing of the current block.
     float rateFactor = 1.0f, depthFactor = 1.0f, noiseFactor = 1.0f, crushFactor = 1.0f, driveFactor = 1.15f,
           driftFactor = 1.0f;
     int noiseBed = 0;
-    bool stereoSwitch = true;
 
     // Raw parameter value by layout index; non-finite values read as the default.
     float raw(int index) const noexcept
@@ -206,6 +184,33 @@ public:
     }
 
 private:
+    // The smoothed controls of the current sample.
+    struct SampleControls
+    {
+        float value[numSmoothers]{};
+        float operator[](int i) const noexcept { return value[i]; }
+    };
+    SampleControls ctl;
+    // The smoothers still ramping in this block; the others hold their value.
+    int rampingSmoothers[numSmoothers]{};
+    int numRampingSmoothers = 0;
+    bool stereoSwitch = true;
+    double hostBpm = 0.0;
+
+    uint32_t scopeMonoDecimator = 0;
+    uint32_t scopeStereoDecimator = 0;
+
+    // Listen bookkeeping of the audio thread.
+    float captureLevel = 0.0f;
+    bool captureLoudSeen = false;
+    int captureHopCount = 0;
+    float captureHopSum = 0.0f;
+    float listenFade = 0.0f;
+    // Bumped by every start, so that the audio thread resets its bookkeeping
+    // itself and never hands over a capture that belongs to an older listen.
+    std::atomic<uint32_t> listenGeneration{0};
+    uint32_t captureGeneration = 0;
+
     struct ListenFade
     {
         bool active;
