@@ -1,14 +1,5 @@
 #include "engine/VekAudioProcessor.h"
 
-namespace
-{
-void resizeZeroed(std::vector<float>& line, size_t length)
-{
-    line.assign(std::max<size_t>(length, 1), 0.0f);
-}
-
-} // namespace
-
 void VekAudioProcessor::prepareToPlay(double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
     // Hosts have been seen to pass nonsense before a device is chosen.
@@ -44,13 +35,13 @@ void VekAudioProcessor::prepareToPlay(double newSampleRate, int maximumExpectedS
     for (auto& cs : channels)
     {
         cs = ChannelState();
-        resizeZeroed(cs.tapeLine, tapeLength);
-        resizeZeroed(cs.pitchLine, pitchLength);
-        resizeZeroed(cs.echoLine, echoLength);
+        sizeLine(cs.tapeLine, tapeLength);
+        sizeLine(cs.pitchLine, pitchLength);
+        sizeLine(cs.echoLine, echoLength);
         for (int k = 0; k < 3; ++k)
-            resizeZeroed(cs.combLines[k], (size_t)echoReverb.combLength[k] + 64);
-        resizeZeroed(cs.allpassLine, (size_t)echoReverb.allpassLength + 32);
-        resizeZeroed(cs.skipLine, skipLength_);
+            sizeLine(cs.combLines[k], (size_t)echoReverb.combLength[k] + 64);
+        sizeLine(cs.allpassLine, (size_t)echoReverb.allpassLength + 32);
+        sizeLine(cs.skipLine, skipLength_);
     }
 
     discSkip.prepare();

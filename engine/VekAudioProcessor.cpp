@@ -46,11 +46,3 @@ bool VekAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
         return false;
     return layouts.getMainInputChannelSet() == out;
 }
-
-size_t nextPowerOfTwo(size_t n) noexcept
-{
-    size_t p = 1;
-    while (p < n)
-        p <<= 1;
-    return p;
-}

@@ -9,6 +9,7 @@
 #include "engine/PresetBank.h"
 #include "engine/SampleRing.h"
 #include "engine/ValueMappings.h"
+#include "engine/dsp/Lines.h"
 #include "engine/dsp/RestGate.h"
 #include "engine/stages/AssetRateMemcard.h"
 #include "engine/stages/AuxOutputs.h"
@@ -235,6 +236,3 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VekAudioProcessor)
 };
-
-// Next power of two not below n; at least 1, so every line keeps a sample.
-size_t nextPowerOfTwo(size_t n) noexcept;

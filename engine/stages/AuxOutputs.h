@@ -4,6 +4,7 @@
 #include "engine/FastMath.h"
 #include "engine/FilterDesign.h"
 #include "engine/dsp/Follower.h"
+#include "engine/dsp/Lines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,7 +42,7 @@ struct AuxOutputsStage
 
     void prepare(size_t roomLength)
     {
-        roomLine.assign(std::max<size_t>(roomLength, 1), 0.0f);
+        sizeLine(roomLine, roomLength);
         roomWritePos = 0;
         roomHighpass = roomLowpass = roomTone1 = roomTone2 = roomLevel = 0.0f;
         roomGain = 1.0f;

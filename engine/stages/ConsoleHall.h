@@ -2,6 +2,7 @@
 
 #include "engine/FilterDesign.h"
 #include "engine/dsp/Allpass.h"
+#include "engine/dsp/Lines.h"
 #include "engine/dsp/RestGate.h"
 
 #include <algorithm>
@@ -46,13 +47,13 @@ struct ConsoleHallStage
         hallAllpass1Length = hallLength(0.015, h);
         hallAllpass2Length = hallLength(0.0199, h);
         hallPreDelayLength = std::max(8, (int)(0.03 * h));
-        sizeZeroed(hallLine1, (size_t)hallLine1Length + 8);
-        sizeZeroed(hallLine2, (size_t)hallLine2Length + 8);
-        sizeZeroed(hallLine3, (size_t)hallLine3Length + 8);
-        sizeZeroed(hallLine4, (size_t)hallLine4Length + 8);
-        sizeZeroed(hallAllpass1, (size_t)hallAllpass1Length + 8);
-        sizeZeroed(hallAllpass2, (size_t)hallAllpass2Length + 8);
-        sizeZeroed(hallPreDelay, (size_t)hallPreDelayLength + 4);
+        sizeLine(hallLine1, (size_t)hallLine1Length + 8);
+        sizeLine(hallLine2, (size_t)hallLine2Length + 8);
+        sizeLine(hallLine3, (size_t)hallLine3Length + 8);
+        sizeLine(hallLine4, (size_t)hallLine4Length + 8);
+        sizeLine(hallAllpass1, (size_t)hallAllpass1Length + 8);
+        sizeLine(hallAllpass2, (size_t)hallAllpass2Length + 8);
+        sizeLine(hallPreDelay, (size_t)hallPreDelayLength + 4);
         hallLine1Index = hallLine2Index = hallLine3Index = hallLine4Index = 0;
         hallAllpass1Index = hallAllpass2Index = hallPreDelayIndex = 0;
         hallInput = hallDampL = hallDampR = hallOutL = hallOutR = 0.0f;
@@ -93,11 +94,6 @@ private:
     static int hallLength(double seconds, double halfRate)
     {
         return std::max(16, (int)(seconds * halfRate) | 1);
-    }
-
-    static void sizeZeroed(std::vector<float>& line, size_t length)
-    {
-        line.assign(std::max<size_t>(length, 1), 0.0f);
     }
 
     // One step of the half-rate tanks on the mean of the last two samples.
