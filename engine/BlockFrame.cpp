@@ -115,7 +115,7 @@ void VekAudioProcessor::runChain(float* const* io, int numSamples, const ListenF
         assetRateMemcard.step(ctl[sAdpcm]);
         const float mixAmount = ctl[sMix] * ctl[sPower];
 
-        float xs[numChannels], y[numChannels];
+        float xs[(size_t)numChannels], y[(size_t)numChannels];
         for (int ch = 0; ch < numChannels; ++ch)
             xs[ch] = discSkip.channelStep(channels[ch], io[ch][i]);
         for (int ch = 0; ch < numChannels; ++ch)

@@ -39,8 +39,12 @@ TEST(Allpass, ImpulseResponseIsMinusGThenTheDelayedTail)
     EXPECT_FLOAT_EQ(out[2 * length], g * (1.0f - g * g));
     double energy = 0.0;
     for (int n = 0; n < 3 * length; ++n)
+    {
         if (n % length != 0)
+        {
             EXPECT_EQ(out[(size_t)n], 0.0f) << n;
+        }
+    }
     for (float v : out)
         energy += (double)v * v;
     // Lossless: the whole response has energy 1, and what is still to come

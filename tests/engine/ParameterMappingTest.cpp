@@ -200,7 +200,9 @@ TEST(ParameterLayout, OrderIdsNamesDefaultsAndChoices)
         EXPECT_EQ(ranged->getText(ranged->getDefaultValue(), 64), e.defaultText()) << e.id;
         EXPECT_EQ(ranged->getVersionHint(), 1) << e.id;
         if (auto* choice = dynamic_cast<juce::AudioParameterChoice*>(ranged))
+        {
             EXPECT_EQ(choice->choices, e.choices) << e.id;
+        }
     }
 }
 

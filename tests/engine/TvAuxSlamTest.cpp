@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(TvSetAndPhones, QuietToneResponse,
                                            ToneResponse{"PhonesAt1kHz", "aux", 1.0f, 1, 1000.0, -6.5, 0.1},
                                            ToneResponse{"PhonesAt100Hz", "aux", 1.0f, 1, 100.0, -48.8, 0.1},
                                            ToneResponse{"PhonesAt3kHz", "aux", 1.0f, 1, 3000.0, 3.7, 0.1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 class TvSetAtLowRate : public ::testing::TestWithParam<double>
 {
@@ -74,7 +74,7 @@ TEST_P(TvSetAtLowRate, StaysFiniteAndKeepsTheTone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, TvSetAtLowRate, ::testing::Values(8000.0, 11025.0, 16000.0),
-                         [](const auto& info) { return std::to_string((int)info.param) + "Hz"; });
+                         [](const auto& testInfo) { return std::to_string((int)testInfo.param) + "Hz"; });
 
 TEST(TvSet, LoudMaterialSaturatesAndDucks)
 {
