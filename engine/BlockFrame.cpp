@@ -130,8 +130,7 @@ void VekAudioProcessor::runChain(float* const* io, int numSamples, const ListenF
             y[ch] = lowCutDriveCrush.crushStep(channels[ch], y[ch]);
         for (int ch = 0; ch < numChannels; ++ch)
             y[ch] = assetRateMemcard.channelStep(channels[ch], y[ch], ctl[sAdpcm]);
-        for (int ch = 0; ch < numChannels; ++ch)
-            y[ch] = pitchReverse.channelStep(channels[ch], y[ch]);
+        pitchReverse.channelsStep<numChannels>(channels, y);
         for (int ch = 0; ch < numChannels; ++ch)
             y[ch] = lowpassNoise.lowpass(channels[ch], ch, y[ch], channels[ch].envelope, sampleRate);
         for (int ch = 0; ch < numChannels; ++ch)

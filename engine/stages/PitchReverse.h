@@ -45,25 +45,38 @@ struct PitchReverseStage
         reverseMix = std::min(reverse * 1.6f, 1.0f) * 0.9f;
     }
 
-    float channelStep(ChannelState& cs, float y) const noexcept
+    // All channels side by side: each writes its line, then the shift and the
+    // reverse read it.
+    template<int numChannels> void channelsStep(ChannelState* channels, float* y) const noexcept
     {
-        cs.pitchLine[(size_t)cs.pitchWriteIndex] = y;
+        for (int ch = 0; ch < numChannels; ++ch)
+            channels[ch].pitchLine[(size_t)channels[ch].pitchWriteIndex] = y[ch];
 
         if (shifting)
         {
-            cs.pitchPhase = wrapPhase(cs.pitchPhase + shiftPhaseStep);
-            y = windowPair(cs.pitchLine, cs.pitchWriteIndex, shiftWindow, cs.pitchPhase);
+            float phases[(size_t)numChannels];
+            for (int ch = 0; ch < numChannels; ++ch)
+                phases[ch] = channels[ch].pitchPhase = wrapPhase(channels[ch].pitchPhase + shiftPhaseStep);
+            windowPairs<numChannels>(channels, shiftWindow, phases, y);
         }
 
         if (reversing)
         {
-            cs.reversePhase = wrapPhase(cs.reversePhase + reversePhaseStep);
-            const float r = windowPair(cs.pitchLine, cs.pitchWriteIndex, reverseWindow, cs.reversePhase);
-            y = r * reverseMix + (1.0f - reverseMix) * y;
+            float phases[(size_t)numChannels], reversed[(size_t)numChannels];
+            for (int ch = 0; ch < numChannels; ++ch)
+                phases[ch] = channels[ch].reversePhase =
+                    wrapPhase(channels[ch].reversePhase + reversePhaseStep);
+            windowPairs<numChannels>(channels, reverseWindow, phases, reversed);
+            for (int ch = 0; ch < numChannels; ++ch)
+                y[ch] = reversed[ch] * reverseMix + (1.0f - reverseMix) * y[ch];
         }
 
-        cs.pitchWriteIndex = (int)((uint32_t)(cs.pitchWriteIndex + 1) & ((uint32_t)cs.pitchLine.size() - 1u));
-        return y;
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto& cs = channels[ch];
+            cs.pitchWriteIndex =
+                (int)((uint32_t)(cs.pitchWriteIndex + 1) & ((uint32_t)cs.pitchLine.size() - 1u));
+        }
     }
 
 private:
@@ -73,16 +86,30 @@ private:
 
     static float wrapPhase(float p) noexcept { return p - std::floor(p); }
 
-    // Two taps half a window apart, each faded to zero where its delay jumps.
-    static float windowPair(const std::vector<float>& line, int writeIndex, double w, float phase) noexcept
+    // Per channel two taps half a window apart, each faded to zero where its
+    // delay jumps; the fades of all channels are computed together.
+    template<int numChannels>
+    static void windowPairs(const ChannelState* channels, double w, const float* phases, float* out) noexcept
     {
-        const uint32_t mask = (uint32_t)line.size() - 1u;
-        const auto tap = [&](float p) noexcept
-        { return readFractional(line.data(), mask, (double)writeIndex - (w * (double)p + 2.0)); };
-        const float p2 = wrapPhase(phase + 0.5f);
-        const float w1 = fastSinPi(phase);
-        const float w2 = fastSinPi(p2);
-        const float sum = tap(phase) * w1 + tap(p2) * w2;
-        return sum / std::max(w1 + w2, 0.7f);
+        constexpr int numTaps = 2 * numChannels;
+        float p[(size_t)numTaps], fade[(size_t)numTaps];
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            p[2 * ch] = phases[ch];
+            p[2 * ch + 1] = wrapPhase(phases[ch] + 0.5f);
+        }
+        for (int k = 0; k < numTaps; ++k)
+            fade[k] = fastSinPi(p[k]);
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const auto& line = channels[ch].pitchLine;
+            const uint32_t mask = (uint32_t)line.size() - 1u;
+            const int writeIndex = channels[ch].pitchWriteIndex;
+            const auto tap = [&](float phase) noexcept
+            { return readFractional(line.data(), mask, (double)writeIndex - (w * (double)phase + 2.0)); };
+            const float w1 = fade[2 * ch], w2 = fade[2 * ch + 1];
+            const float sum = tap(p[2 * ch]) * w1 + tap(p[2 * ch + 1]) * w2;
+            out[ch] = sum / std::max(w1 + w2, 0.7f);
+        }
     }
 };
