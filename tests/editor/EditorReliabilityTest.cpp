@@ -1,4 +1,4 @@
-#include "editor/VekEditor.h"
+#include "editor/KorvalenPluginProcessor.h"
 
 #include "support/GestureRecorder.h"
 #include "support/ProcessorHarness.h"
@@ -32,8 +32,9 @@ void deliverPostedMessages()
 // closed window is touched afterwards and that the handover is race free.
 TEST(EditorReliability, OpenAndCloseFiftyTimesWhileBlocksAreProcessed)
 {
-    ProcessorHarness h(48000.0, blockSize);
-    h.prepare();
+    // The processor the bundle ships, so that the window is made as a host makes it.
+    KorvalenPluginProcessor proc;
+    proc.prepareToPlay(48000.0, blockSize);
 
     std::atomic<bool> running{true};
     std::atomic<int> blocks{0};
@@ -49,19 +50,19 @@ TEST(EditorReliability, OpenAndCloseFiftyTimesWhileBlocksAreProcessed)
             {
                 for (int ch = 0; ch < 2; ++ch)
                     buffer.copyFrom(ch, 0, input, ch, 0, blockSize);
-                h.proc.processBlock(buffer, midi);
+                proc.processBlock(buffer, midi);
                 if (!signals::allFinite(buffer))
                     ++nonFiniteBlocks;
                 ++blocks;
             }
         });
 
-    GestureRecorder recorder(h.proc);
+    GestureRecorder recorder(proc);
     for (int cycle = 0; cycle < cycles; ++cycle)
     {
-        auto* editor = dynamic_cast<VekEditor*>(h.proc.createEditorIfNeeded());
+        auto* editor = dynamic_cast<VekEditor*>(proc.createEditorIfNeeded());
         ASSERT_NE(editor, nullptr) << "cycle " << cycle;
-        EXPECT_EQ(h.proc.getActiveEditor(), editor);
+        EXPECT_EQ(proc.getActiveEditor(), editor);
 
         editor->tickForTesting();
         editor->getScreen().tickForTesting();
@@ -80,9 +81,9 @@ TEST(EditorReliability, OpenAndCloseFiftyTimesWhileBlocksAreProcessed)
         }
 
         // As the plug-in's wrapper does when the host closes the view.
-        h.proc.editorBeingDeleted(editor);
+        proc.editorBeingDeleted(editor);
         delete editor;
-        EXPECT_EQ(h.proc.getActiveEditor(), nullptr);
+        EXPECT_EQ(proc.getActiveEditor(), nullptr);
         deliverPostedMessages();
     }
 
@@ -98,5 +99,5 @@ TEST(EditorReliability, OpenAndCloseFiftyTimesWhileBlocksAreProcessed)
     EXPECT_TRUE(recorder.balanced());
     EXPECT_EQ(recorder.count(GestureRecorder::Kind::begin, "aux"), 5);
     // Five clicks on the headphones jack, each toggling: plugged in at the end.
-    EXPECT_NEAR(h.proc.parameters.getParameter("aux")->getValue(), 0.5f, 1e-6);
+    EXPECT_NEAR(proc.parameters.getParameter("aux")->getValue(), 0.5f, 1e-6);
 }
