@@ -14,12 +14,27 @@ const juce::Rectangle<float> face{0.0f, 0.0f, 680.0f, 692.0f};
 const juce::Rectangle<float> bezel{56.0f, 38.0f, 568.0f, 404.0f};
 const juce::Rectangle<float> controlStrip{56.0f, 476.0f, 568.0f, 58.0f};
 
-float clamp01(float t) { return juce::jlimit(0.0f, 1.0f, t); }
-float smooth(float t) { return t * t * (3.0f - 2.0f * t); }
-float mix(float a, float b, float t) { return a + (b - a) * t; }
+float clamp01(float t)
+{
+    return juce::jlimit(0.0f, 1.0f, t);
+}
+float smooth(float t)
+{
+    return t * t * (3.0f - 2.0f * t);
+}
+float mix(float a, float b, float t)
+{
+    return a + (b - a) * t;
+}
 
-juce::Colour black(float alpha) { return juce::Colours::black.withAlpha(alpha); }
-juce::Colour white(float alpha) { return juce::Colours::white.withAlpha(alpha); }
+juce::Colour black(float alpha)
+{
+    return juce::Colours::black.withAlpha(alpha);
+}
+juce::Colour white(float alpha)
+{
+    return juce::Colours::white.withAlpha(alpha);
+}
 
 // A recess wall's shade: the nearest wall's, blended with the next nearest
 // near the corners so the walls meet without a seam.
@@ -46,19 +61,11 @@ WallShade wallShade(const float (&e)[4], const float (&s)[4], float cornerBlend)
 
 constexpr int topWall = 0;
 
-// Distance from the curved glass outline of the screen, in its own units.
+// Distance outside the screen's curved glass outline, measured from the
+// screen's centre as the glass itself is.
 float glassDistance(float px, float py)
 {
-    const float nx = (px - 340.0f) / 261.0f;
-    const float ny = (py - 240.0f) / 179.0f;
-    const float ax = std::abs(nx * (1.0f + 0.045f * ny * ny)) - 0.9732f;
-    const float ay = std::abs(ny * (1.0f + 0.045f * nx * nx)) - 0.9609f;
-    float dd;
-    if (ax > 0.0f && ay > 0.0f)
-        dd = std::hypot(ax / 0.0268f, ay / 0.0391f);
-    else
-        dd = std::max(ax / 0.0268f, ay / 0.0391f);
-    return 7.0f * (dd - 1.0f);
+    return 7.0f * (tubeEdgeDistance((px - 340.0f) / 261.0f, (py - 240.0f) / 179.0f) - 1.0f);
 }
 
 juce::PixelARGB chassisPixel(float px, float py, float width, float height, juce::Random& grain)
@@ -103,7 +110,8 @@ juce::PixelARGB chassisPixel(float px, float py, float width, float height, juce
             const float gy = chassis::roundedBoxDistance(px, py + 1.0f, face, 7.0f) -
                              chassis::roundedBoxDistance(px, py - 1.0f, face, 7.0f);
             const float len = std::hypot(gx, gy);
-            const float lit = std::max(0.0f, -0.98f * gy / (len + 0.000001f) - 0.22f * gx / (len + 0.000001f));
+            const float lit =
+                std::max(0.0f, -0.98f * gy / (len + 0.000001f) - 0.22f * gx / (len + 0.000001f));
             const float w = clamp01(d0 / 14.0f + 1.0f);
             const float bevel = 1.32f * lit * w + (1.0f - 0.58f * w * w);
             g *= bevel;
@@ -117,7 +125,8 @@ juce::PixelARGB chassisPixel(float px, float py, float width, float height, juce
             b += 4.5f * (1.6f - grooveOffset);
         }
 
-        const float n = 3.6f * (grain.nextFloat() - 0.5f) + 3.4f * (valueNoise2D(0.11f * px, 0.11f * py, 0x5eed) - 0.5f);
+        const float n =
+            3.6f * (grain.nextFloat() - 0.5f) + 3.4f * (valueNoise2D(0.11f * px, 0.11f * py, 0x5eed) - 0.5f);
         g += n;
         b += n;
 
@@ -197,7 +206,8 @@ void renderTexture(juce::Image& image)
     {
         auto* line = reinterpret_cast<juce::PixelARGB*>(pixels.getLinePointer(row));
         for (int column = 0; column < width; ++column)
-            line[column] = chassisPixel((float)column + 0.5f, (float)row + 0.5f, (float)width, (float)height, grain);
+            line[column] =
+                chassisPixel((float)column + 0.5f, (float)row + 0.5f, (float)width, (float)height, grain);
     }
 }
 
@@ -218,7 +228,8 @@ void drawBezelWear(juce::Graphics& g)
         const float length = 4.0f + 16.0f * random.nextFloat();
         const float angle = pi * random.nextFloat();
         const bool light = random.nextBool();
-        g.setColour(light ? white(0.035f + 0.05f * random.nextFloat()) : black(0.08f + 0.1f * random.nextFloat()));
+        g.setColour(light ? white(0.035f + 0.05f * random.nextFloat())
+                          : black(0.08f + 0.1f * random.nextFloat()));
         g.drawLine(x, y, x + std::cos(angle) * length, y + std::sin(angle) * length, 0.6f);
     }
     for (int i = 0; i < 46; ++i)
@@ -246,11 +257,14 @@ void drawLabels(juce::Graphics& g, int width)
     g.setFont(editorfonts::segoe(16.0f).withExtraKerningFactor(0.46f));
     const int titleTop = (int)(38.0f + 404.0f);
     g.setColour(black(0.85f));
-    g.drawText("KORVALEN", juce::Rectangle<int>(0, titleTop + 7, width, 18), juce::Justification::centred, true);
+    g.drawText("KORVALEN", juce::Rectangle<int>(0, titleTop + 7, width, 18), juce::Justification::centred,
+               true);
     g.setColour(white(0.09f));
-    g.drawText("KORVALEN", juce::Rectangle<int>(0, titleTop + 9, width, 18), juce::Justification::centred, true);
+    g.drawText("KORVALEN", juce::Rectangle<int>(0, titleTop + 9, width, 18), juce::Justification::centred,
+               true);
     g.setColour(juce::Colour(0xff0c0c0e));
-    g.drawText("KORVALEN", juce::Rectangle<int>(0, titleTop + 8, width, 18), juce::Justification::centred, true);
+    g.drawText("KORVALEN", juce::Rectangle<int>(0, titleTop + 8, width, 18), juce::Justification::centred,
+               true);
 
     g.setColour(black(0.55f));
     g.drawRoundedRectangle(54.5f, 474.5f, 571.0f, 61.0f, 11.0f, 1.4f);
@@ -266,7 +280,8 @@ void drawLabels(juce::Graphics& g, int width)
     g.setFont(editorfonts::segoe(9.0f).withExtraKerningFactor(0.12f));
     const char* const knobLabels[] = {"DEPTH", "RATE", "NOISE", "FILTER", "CRUSH", "MIX"};
     for (int i = 0; i < 6; ++i)
-        drawEngraved(g, knobLabels[i], {142 + 64 * i, 630, 66, 12}, juce::Justification::centred, knobPaint, 0.88f);
+        drawEngraved(g, knobLabels[i], {142 + 64 * i, 630, 66, 12}, juce::Justification::centred, knobPaint,
+                     0.88f);
 }
 
 void drawJackPlate(juce::Graphics& g)
@@ -289,7 +304,10 @@ void drawJackPlate(juce::Graphics& g)
 }
 
 // Dust and scratches keep off the bezel: it has its own wear.
-bool insideSpeckExclusion(float x, float y) { return x >= 52.0f && x < 628.0f && y >= 34.0f && y < 446.0f; }
+bool insideSpeckExclusion(float x, float y)
+{
+    return x >= 52.0f && x < 628.0f && y >= 34.0f && y < 446.0f;
+}
 
 void drawChassisWear(juce::Graphics& g)
 {
@@ -319,7 +337,8 @@ void drawChassisWear(juce::Graphics& g)
     }
 }
 
-juce::ColourGradient verticalGradient(juce::Colour top, float x, float topY, juce::Colour bottom, float bottomY)
+juce::ColourGradient verticalGradient(juce::Colour top, float x, float topY, juce::Colour bottom,
+                                      float bottomY)
 {
     return juce::ColourGradient(top, x, topY, bottom, x, bottomY, false);
 }
@@ -333,7 +352,8 @@ float roundedBoxDistance(float px, float py, juce::Rectangle<float> box, float c
     const float hy = box.getHeight() / 2.0f;
     const float qx = std::abs(px - (box.getX() + hx)) - (hx - cornerRadius);
     const float qy = std::abs(py - (box.getY() + hy)) - (hy - cornerRadius);
-    return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - cornerRadius;
+    return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) -
+           cornerRadius;
 }
 
 juce::Image renderPicture(int width, int height)
@@ -371,9 +391,8 @@ void drawCable(juce::Graphics& g, float rawAux)
     juce::Path cable;
     cable.startNewSubPath(jx, jy + 4.0f);
     cable.cubicTo(jx - 3.0f, jy + 26.0f, jx + 9.0f, jy + 48.0f, jx + 4.0f, 696.0f);
-    auto stroke = [&](float width) {
-        return juce::PathStrokeType(width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-    };
+    auto stroke = [&](float width)
+    { return juce::PathStrokeType(width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded); };
     g.setColour(black(0.45f));
     g.strokePath(cable, stroke(5.0f), juce::AffineTransform::translation(1.5f, 1.0f));
     g.setColour(juce::Colour(0xff17171b));
@@ -381,7 +400,8 @@ void drawCable(juce::Graphics& g, float rawAux)
     g.setColour(white(0.08f));
     g.strokePath(cable, stroke(1.1f), juce::AffineTransform::translation(-0.9f, 0.0f));
 
-    auto body = verticalGradient(juce::Colour(0xffa6a8ad), jx, jy - 7.4f, juce::Colour(0xff4a4b50), jy + 7.4f);
+    auto body =
+        verticalGradient(juce::Colour(0xffa6a8ad), jx, jy - 7.4f, juce::Colour(0xff4a4b50), jy + 7.4f);
     body.addColour(0.55, juce::Colour(0xff7c7e84));
     g.setGradientFill(body);
     g.fillEllipse(jx - 7.4f, jy - 7.4f, 14.8f, 14.8f);
@@ -399,7 +419,8 @@ void drawCable(juce::Graphics& g, float rawAux)
     g.setColour(black(0.55f));
     g.drawEllipse(jx - 7.4f, jy - 7.4f, 14.8f, 14.8f, 0.9f);
 
-    g.setGradientFill(verticalGradient(capColour.brighter(0.1f), jx, jy - 5.0f, capColour.darker(0.5f), jy + 5.0f));
+    g.setGradientFill(
+        verticalGradient(capColour.brighter(0.1f), jx, jy - 5.0f, capColour.darker(0.5f), jy + 5.0f));
     g.fillEllipse(jx - 5.0f, jy - 5.0f, 10.0f, 10.0f);
     g.setColour(black(0.5f));
     g.drawEllipse(jx - 5.0f, jy - 5.0f, 10.0f, 10.0f, 0.8f);
@@ -454,14 +475,16 @@ void drawJackSocket(juce::Graphics& g, float cx, float cy, juce::Colour ring)
     g.setColour(white(0.1f));
     g.strokePath(highlight, juce::PathStrokeType(1.0f));
 
-    auto sleeve = verticalGradient(juce::Colour(0xff8b8c8e), cx, cy - 6.4f, juce::Colour(0xff3f4044), cy + 6.4f);
+    auto sleeve =
+        verticalGradient(juce::Colour(0xff8b8c8e), cx, cy - 6.4f, juce::Colour(0xff3f4044), cy + 6.4f);
     sleeve.addColour(0.55, juce::Colour(0xff6a6b6f));
     g.setGradientFill(sleeve);
     g.fillEllipse(cx - 6.4f, cy - 6.4f, 12.8f, 12.8f);
     g.setColour(black(0.4f));
     g.drawEllipse(cx - 6.4f, cy - 6.4f, 12.8f, 12.8f, 0.8f);
 
-    auto hole = verticalGradient(juce::Colour(0xff020203), cx, cy - 4.2f, juce::Colour(0xff26262b), cy + 4.6f);
+    auto hole =
+        verticalGradient(juce::Colour(0xff020203), cx, cy - 4.2f, juce::Colour(0xff26262b), cy + 4.6f);
     hole.addColour(0.62, juce::Colour(0xff0a0a0c));
     g.setGradientFill(hole);
     g.fillEllipse(cx - 4.2f, cy - 4.2f, 8.4f, 8.4f);

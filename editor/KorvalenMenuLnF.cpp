@@ -9,7 +9,10 @@ const juce::Colour screenGreen(0xff6dff7a);
 const juce::Colour darkGreen(0xff123f18);
 const juce::Colour highlightedText(0xffe4ffe6);
 
-juce::Font menuFont(float height) { return editorfonts::consolas(height); }
+juce::Font menuFont(float height)
+{
+    return editorfonts::consolas(height);
+}
 } // namespace
 
 KorvalenMenuLnF& getMenuLookAndFeel()
@@ -74,8 +77,12 @@ void KorvalenMenuLnF::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle
         g.setColour(screenGreen.withAlpha(0.85f));
 
     g.setFont(menuFont(13.0f));
-    g.drawText(text.toUpperCase(), juce::Rectangle<int>(ax + 26, ay, juce::jmax(juce::jmax(aw - 26, 0) - 10, 0), ah),
+    g.drawText(text.toUpperCase(),
+               juce::Rectangle<int>(ax + 26, ay, juce::jmax(juce::jmax(aw - 26, 0) - 10, 0), ah),
                juce::Justification::centredLeft, true);
 }
 
-juce::Font KorvalenMenuLnF::getPopupMenuFont() { return menuFont(13.0f); }
+juce::Font KorvalenMenuLnF::getPopupMenuFont()
+{
+    return menuFont(13.0f);
+}

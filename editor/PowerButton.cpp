@@ -6,11 +6,18 @@
 
 namespace
 {
-juce::Colour black(float alpha) { return juce::Colours::black.withAlpha(alpha); }
-juce::Colour white(float alpha) { return juce::Colours::white.withAlpha(alpha); }
+juce::Colour black(float alpha)
+{
+    return juce::Colours::black.withAlpha(alpha);
+}
+juce::Colour white(float alpha)
+{
+    return juce::Colours::white.withAlpha(alpha);
+}
 } // namespace
 
-void PowerButton::paintButton(juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+void PowerButton::paintButton(juce::Graphics& g, bool shouldDrawButtonAsHighlighted,
+                              bool shouldDrawButtonAsDown)
 {
     const auto bounds = getLocalBounds().toFloat();
     const float bx = bounds.getX(), by = bounds.getY(), bw = bounds.getWidth(), bh = bounds.getHeight();
@@ -30,7 +37,8 @@ void PowerButton::paintButton(juce::Graphics& g, bool shouldDrawButtonAsHighligh
                            Shadow{0.18f, 3.5f, 2.5f, 3.4f, 11.0f}, Shadow{0.24f, 2.2f, 1.6f, 2.2f, 10.5f}})
     {
         g.setColour(black(sh.alpha));
-        g.fillRoundedRectangle(kx - sh.ex, ky - sh.ey + sh.oy, 40.0f + 2.0f * sh.ex, 40.0f + 2.0f * sh.ey, sh.corner);
+        g.fillRoundedRectangle(kx - sh.ex, ky - sh.ey + sh.oy, 40.0f + 2.0f * sh.ex, 40.0f + 2.0f * sh.ey,
+                               sh.corner);
     }
 
     g.setColour(black(0.65f));
@@ -38,13 +46,14 @@ void PowerButton::paintButton(juce::Graphics& g, bool shouldDrawButtonAsHighligh
     g.setColour(white(0.06f));
     g.drawRoundedRectangle(kx - 3.0f, ky - 2.0f, 46.0f, 46.0f, 11.0f, 1.0f);
 
-    g.setGradientFill(juce::ColourGradient(juce::Colour(shouldDrawButtonAsDown ? 0xff1c1c21 : 0xff26262c), kcx,
-                                           face.getY(), juce::Colour(0xff0f0f12), kcx, face.getBottom(), false));
+    g.setGradientFill(juce::ColourGradient(juce::Colour(shouldDrawButtonAsDown ? 0xff1c1c21 : 0xff26262c),
+                                           kcx, face.getY(), juce::Colour(0xff0f0f12), kcx, face.getBottom(),
+                                           false));
     g.fillRoundedRectangle(face, 8.0f);
 
     g.setColour(white(0.09f));
-    g.fillRoundedRectangle(face.getX() + 5.0f, face.getY() + 1.6f, juce::jmax(face.getWidth() - 10.0f, 0.0f), 1.8f,
-                           0.9f);
+    g.fillRoundedRectangle(face.getX() + 5.0f, face.getY() + 1.6f, juce::jmax(face.getWidth() - 10.0f, 0.0f),
+                           1.8f, 0.9f);
 
     g.setColour(juce::Colour(0xff08080a));
     g.drawRoundedRectangle(face, 8.0f, 1.1f);
@@ -52,7 +61,8 @@ void PowerButton::paintButton(juce::Graphics& g, bool shouldDrawButtonAsHighligh
     {
         juce::Graphics::ScopedSaveState state(g);
         juce::Path clip;
-        clip.addRoundedRectangle(face.getX() + 2.0f, face.getY() + 2.0f, juce::jmax(face.getWidth() - 4.0f, 0.0f),
+        clip.addRoundedRectangle(face.getX() + 2.0f, face.getY() + 2.0f,
+                                 juce::jmax(face.getWidth() - 4.0f, 0.0f),
                                  juce::jmax(face.getHeight() - 4.0f, 0.0f), 6.0f);
         g.reduceClipRegion(clip);
 

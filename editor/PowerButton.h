@@ -7,8 +7,9 @@
 class PowerButton : public juce::Button
 {
 public:
-    using juce::Button::Button;
+    explicit PowerButton(const juce::String& buttonName) : juce::Button(buttonName) {}
 
 protected:
-    void paintButton(juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void paintButton(juce::Graphics& g, bool shouldDrawButtonAsHighlighted,
+                     bool shouldDrawButtonAsDown) override;
 };

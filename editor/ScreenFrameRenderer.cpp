@@ -162,9 +162,13 @@ void VekScreen::renderFrame()
     {
         if (page == delayPage || page == stereoPage || page == imagerPage)
         {
-            const double key = 1000.0 * page + 7.0 * f.echo + 13.0 * f.dlypp + 17.0 * f.width +
-                               23.0 * f.imager + 31.0 * f.division + 41.0 * f.crossoverX +
-                               0.37 * std::trunc(0.05f * f.echoDelayMs) + 97.0 * fxDragControl;
+            double key = 1000.0 * page + 7.0 * f.echo + 13.0 * f.dlypp + 17.0 * f.width + 23.0 * f.imager +
+                         31.0 * f.division + 41.0 * f.crossoverX + 0.37 * std::trunc(0.05f * f.echoDelayMs) +
+                         97.0 * fxDragControl;
+            // The STEREO readout shows the correlation with two decimals, so the
+            // layer follows it at that step and no finer.
+            if (page == stereoPage)
+                key += 0.29 * std::lround(100.0f * f.corr);
             if (std::abs(key - fxLayerKey) > 0.0001)
             {
                 fxLayerKey = key;
@@ -437,14 +441,19 @@ void VekScreen::renderFrame()
                 if (f.matchState != (int)MatchState::idle)
                     drawListenProgressOverlay(row);
 
-                if (page == playPage)
+                // The SCOPE page shows its messages where the PLAY page does, in
+                // the same style; with none showing it has nothing to draw.
+                const Layer* osdLayer =
+                    page == playPage ? &playLayer
+                                     : (page == scopePage && toastVisible ? &scopeMessageLayer : nullptr);
+                if (osdLayer != nullptr)
                 {
                     const float* osdX = geo.osdX.data() + rowStart;
                     const float* osdY = geo.osdY.data() + rowStart;
                     for (int c = c0; c < c1; ++c)
                     {
                         uint32_t px;
-                        if (!layerPixelAt(playLayer, osdX[c] * iH, osdY[c] * iV, px))
+                        if (!layerPixelAt(*osdLayer, osdX[c] * iH, osdY[c] * iV, px))
                             continue;
                         const uint32_t a = px >> 24;
                         if (a <= 90u)

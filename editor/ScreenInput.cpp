@@ -111,6 +111,11 @@ void endDragLeftBehind(VekScreen& s)
 }
 } // namespace
 
+void VekScreen::endDragLeftOnOtherPage()
+{
+    endDragLeftBehind(*this);
+}
+
 int VekScreen::setupButtonAt(juce::Point<float> position) const
 {
     if (getWidth() <= 0 || getHeight() <= 0)

@@ -109,6 +109,11 @@ void VekScreen::drawPlayLayer()
                });
 }
 
+void VekScreen::drawScopeMessageLayer()
+{
+    paintLayer(scopeMessageLayer, [this](juce::Graphics& g) { drawMessageOverlay(g); });
+}
+
 void VekScreen::drawSetupLayer()
 {
     paintLayer(setupLayer,

@@ -23,7 +23,6 @@
 namespace
 {
 constexpr int lastColumn = VekScreen::pictureWidth - 1;
-constexpr int lastRow = VekScreen::pictureHeight - 1;
 constexpr float aspect = 1.458f; // the glass's width over its height, so round things stay round
 
 struct Rgb
@@ -43,25 +42,31 @@ KORVALEN_ALWAYS_INLINE float smooth(float t) noexcept
     return (3.0f - 2.0f * t) * (t * t);
 }
 
-KORVALEN_ALWAYS_INLINE float latticeValue(uint32_t h) noexcept
+// The screen's hash step (screenHashMix) in a form that vectorises. Exact
+// keeps the definition's division; the PLAY field multiplies by the
+// reciprocal instead, a rounding apart.
+template<bool Exact> KORVALEN_ALWAYS_INLINE float latticeValue(uint32_t h) noexcept
 {
     h ^= h >> 16;
     h *= 0x7FEB352Du;
     h ^= h >> 15;
     h *= 0x846CA68Bu;
     h ^= h >> 16;
-    // The same value as screenHashMix; the signed conversion vectorises.
-    return (float)(int32_t)(h & 0xFFFFu) / 65535.0f;
+    const float v = (float)(int32_t)(h & 0xFFFFu);
+    if constexpr (Exact)
+        return v / 65535.0f;
+    else
+        return v * (1.0f / 65535.0f);
 }
 
-KORVALEN_ALWAYS_INLINE float latticeNoise(float p, float q, uint32_t seed) noexcept
+template<bool Exact> KORVALEN_ALWAYS_INLINE float latticeNoise(float p, float q, uint32_t seed) noexcept
 {
     const int32_t ip = floorToInt(p), iq = floorToInt(q);
     const float tp = p - (float)ip, tq = q - (float)iq;
     const uint32_t hp0 = (uint32_t)ip * 374761393u, hp1 = hp0 + 374761393u;
     const uint32_t hq0 = (uint32_t)iq * 668265263u, hq1 = hq0 + 668265263u;
-    const float c00 = latticeValue(hp0 ^ hq0 ^ seed), c10 = latticeValue(hp1 ^ hq0 ^ seed);
-    const float c01 = latticeValue(hp0 ^ hq1 ^ seed), c11 = latticeValue(hp1 ^ hq1 ^ seed);
+    const float c00 = latticeValue<Exact>(hp0 ^ hq0 ^ seed), c10 = latticeValue<Exact>(hp1 ^ hq0 ^ seed);
+    const float c01 = latticeValue<Exact>(hp0 ^ hq1 ^ seed), c11 = latticeValue<Exact>(hp1 ^ hq1 ^ seed);
     const float wp = smooth(tp), wq = smooth(tq);
     const float a = c00 + (c10 - c00) * wp;
     const float b = c01 + (c11 - c01) * wp;
@@ -142,7 +147,8 @@ KORVALEN_ALWAYS_INLINE float angleOf(float y, float x) noexcept
 
 KORVALEN_ALWAYS_INLINE float twoOctaves(float px, float py, uint32_t s1, uint32_t s2) noexcept
 {
-    return 0.38f * latticeNoise(2.13f * px + 17.3f, 2.13f * py + 9.1f, s1) + 0.62f * latticeNoise(px, py, s2);
+    return 0.38f * latticeNoise<false>(2.13f * px + 17.3f, 2.13f * py + 9.1f, s1) +
+           0.62f * latticeNoise<false>(px, py, s2);
 }
 
 struct PlayInputs
@@ -169,30 +175,45 @@ KORVALEN_ALWAYS_INLINE void playFieldBody(ScreenRow& row, const PlayInputs& in) 
                 coreScale = in.coreScale;
     const float warpX = 1.3f * in.amount + 1.5f, warpY = 1.1f * in.amount + 1.3f;
 
+    // One noise term per pass: small loop bodies keep the vector registers
+    // from spilling.
+    std::array<float, ScreenRow::width> nA, nB, nC, m1, m2, wx, wy;
+    for (int c = first; c < end; ++c)
+        nA[(size_t)c] =
+            twoOctaves(1.05f * (1.1f * U[c]) - 0.7f * aB, 1.3f * (1.02f * V[c]) + 0.8f * aA, 40549u, 82u);
+    for (int c = first; c < end; ++c)
+        nB[(size_t)c] = twoOctaves(1.25f * (1.1f * U[c]) + aA, 1.15f * (1.02f * V[c]) - aB, 40470u, 33u);
+    for (int c = first; c < end; ++c)
+    {
+        // The domain warp: the field is read where the first two terms push it.
+        wx[(size_t)c] = 1.1f * U[c] + (nB[(size_t)c] - 0.5f) * warpX;
+        wy[(size_t)c] = 1.02f * V[c] + (nA[(size_t)c] - 0.5f) * warpY;
+    }
+    for (int c = first; c < end; ++c)
+        nC[(size_t)c] =
+            twoOctaves(0.85f * wx[(size_t)c] + 0.6f * aA, 0.8f * wy[(size_t)c] + 0.5f * aB, 40486u, 17u);
+    for (int c = first; c < end; ++c)
+        m1[(size_t)c] = latticeNoise<false>(4.6f * wx[(size_t)c] - aB, 4.3f * wy[(size_t)c] + aA, 60u);
+    for (int c = first; c < end; ++c)
+        m2[(size_t)c] = latticeNoise<false>(0.55f * wx[(size_t)c] + 13.7f + 0.6f * aB,
+                                            1.35f * wy[(size_t)c] - 5.2f, 171u);
+
     for (int c = first; c < end; ++c)
     {
         const float du = U[c] - dotX, dv = V[c] - dotY;
         const float d2 = du * du + dv * dv;
-        const float g0 = expNonPositive(-d2 / 0.09f) * glowGain;
-        const float px = 1.1f * U[c], py = 1.02f * V[c];
-
-        const float nA = twoOctaves(1.05f * px - 0.7f * aB, 1.3f * py + 0.8f * aA, 40549u, 82u);
-        const float nB = twoOctaves(1.25f * px + aA, 1.15f * py - aB, 40470u, 33u);
-        const float wx = px + (nB - 0.5f) * warpX;
-        const float wy = py + (nA - 0.5f) * warpY;
-        const float nC = twoOctaves(0.85f * wx + 0.6f * aA, 0.8f * wy + 0.5f * aB, 40486u, 17u);
-        const float m1 = latticeNoise(4.6f * wx - aB, 4.3f * wy + aA, 60u);
-        const float m2 = latticeNoise(0.55f * wx + 13.7f + 0.6f * aB, 1.35f * wy - 5.2f, 171u);
-
-        const float fm = smooth(clamp01((nC - 0.34f) / 0.46f)) * (0.22f * m1 + 0.78f);
-        const float hl = 0.75f * smooth(clamp01((m2 - 0.78f) / (0.92f - 0.78f)));
+        const float g0 = expNonPositive(-d2 * (1.0f / 0.09f)) * glowGain;
+        const auto i = (size_t)c;
+        const float nAc = nA[i], nCc = nC[i];
+        const float fm = smooth(clamp01((nCc - 0.34f) * (1.0f / 0.46f))) * (0.22f * m1[i] + 0.78f);
+        const float hl = 0.75f * smooth(clamp01((m2[i] - 0.78f) * (1.0f / (0.92f - 0.78f))));
         const float kk = std::min(1.6f * fm, 1.0f);
 
-        const float dr = 10.0f + (38.0f * nC + 38.0f) * kk;
-        const float dg = 8.0f + (29.0f * nC + 21.0f) * kk;
-        const float db = 20.0f + (32.0f * nC + 50.0f) * kk;
-        const float ar = 204.0f + 31.0f * nA, ag = 126.0f + 34.0f * nA, ab = 158.0f + 30.0f * nA;
-        const float br = 111.0f + 43.0f * nA, bg = 111.0f + 40.0f * nA, bb = 168.0f + 33.0f * nA;
+        const float dr = 10.0f + (38.0f * nCc + 38.0f) * kk;
+        const float dg = 8.0f + (29.0f * nCc + 21.0f) * kk;
+        const float db = 20.0f + (32.0f * nCc + 50.0f) * kk;
+        const float ar = 204.0f + 31.0f * nAc, ag = 126.0f + 34.0f * nAc, ab = 158.0f + 30.0f * nAc;
+        const float br = 111.0f + 43.0f * nAc, bg = 111.0f + 40.0f * nAc, bb = 168.0f + 33.0f * nAc;
         const float cr = ar + (br - ar) * hl, cg = ag + (bg - ag) * hl, cb = ab + (bb - ab) * hl;
         const float fm2 = fm * fm;
         float r = dr + (cr - dr) * fm2;
@@ -344,18 +365,34 @@ RowSpan spanOf(const ScreenRow& row) noexcept
     return s;
 }
 
+KORVALEN_ALWAYS_INLINE float addIf(bool condition, float amount) noexcept
+{
+    return pick(condition, amount, 0.0f);
+}
+
 void drawGrid(ScreenRow& row, const std::array<float, 3>& major, const std::array<float, 5>& minor) noexcept
 {
-    for (int c = row.first; c < row.end; ++c)
-    {
-        const float xf = row.xf[(size_t)c];
-        for (const float g : major)
-            if (std::abs(xf - g) < 0.0022f)
-                add(row, c, {16.0f, 22.0f, 28.0f});
-        for (const float g : minor)
-            if (std::abs(xf - g) < 0.0018f)
-                add(row, c, {7.0f, 10.0f, 13.0f});
-    }
+    const float* const xf = row.xf.data();
+    float* const red = row.red.data();
+    float* const green = row.green.data();
+    float* const blue = row.blue.data();
+    const int first = row.first, end = row.end;
+    for (const float g : major)
+        for (int c = first; c < end; ++c)
+        {
+            const bool on = std::abs(xf[c] - g) < 0.0022f;
+            red[c] += addIf(on, 16.0f);
+            green[c] += addIf(on, 22.0f);
+            blue[c] += addIf(on, 28.0f);
+        }
+    for (const float g : minor)
+        for (int c = first; c < end; ++c)
+        {
+            const bool on = std::abs(xf[c] - g) < 0.0018f;
+            red[c] += addIf(on, 7.0f);
+            green[c] += addIf(on, 10.0f);
+            blue[c] += addIf(on, 13.0f);
+        }
 }
 
 KORVALEN_ALWAYS_INLINE bool dashOn(float v) noexcept
@@ -381,7 +418,7 @@ float valueNoise2D(float p, float q, uint32_t seed) noexcept
     constexpr float limit = 2.0e9f;
     p = p >= -limit ? std::min(p, limit) : -limit;
     q = q >= -limit ? std::min(q, limit) : -limit;
-    return latticeNoise(p, q, seed);
+    return latticeNoise<true>(p, q, seed);
 }
 
 void VekScreen::drawPlayPicture(ScreenRow& row) const

@@ -2,8 +2,14 @@
 
 namespace
 {
-juce::Colour black(float alpha) { return juce::Colours::black.withAlpha(alpha); }
-juce::Colour white(float alpha) { return juce::Colours::white.withAlpha(alpha); }
+juce::Colour black(float alpha)
+{
+    return juce::Colours::black.withAlpha(alpha);
+}
+juce::Colour white(float alpha)
+{
+    return juce::Colours::white.withAlpha(alpha);
+}
 } // namespace
 
 StereoSwitch::~StereoSwitch() = default;
@@ -19,7 +25,8 @@ void StereoSwitch::paintButton(juce::Graphics& g, bool shouldDrawButtonAsHighlig
     const bool on = getToggleState();
     const float capRadius = on ? 8.2f : 9.4f;
     const float press = on ? 0.7f : 0.0f;
-    const juce::Rectangle<float> face(cx - capRadius, cy - capRadius + press, 2.0f * capRadius, 2.0f * capRadius);
+    const juce::Rectangle<float> face(cx - capRadius, cy - capRadius + press, 2.0f * capRadius,
+                                      2.0f * capRadius);
 
     g.setColour(black(0.06f));
     g.fillEllipse(cx - 15.0f, cy - 2.1f, 30.0f, 23.0f);
@@ -54,8 +61,9 @@ void StereoSwitch::paintButton(juce::Graphics& g, bool shouldDrawButtonAsHighlig
         juce::Path clip;
         clip.addEllipse(face);
         g.reduceClipRegion(clip);
-        g.setGradientFill(juce::ColourGradient(black(0.55f), cx, face.getY(), juce::Colours::black.withAlpha(0.0f),
-                                               cx, face.getY() + 5.0f, false));
+        g.setGradientFill(juce::ColourGradient(black(0.55f), cx, face.getY(),
+                                               juce::Colours::black.withAlpha(0.0f), cx, face.getY() + 5.0f,
+                                               false));
         g.fillEllipse(face);
     }
     else

@@ -7,11 +7,12 @@
 class StereoSwitch : public juce::Button
 {
 public:
-    using juce::Button::Button;
+    explicit StereoSwitch(const juce::String& buttonName) : juce::Button(buttonName) {}
     ~StereoSwitch() override;
 
     float level = 0.0f;
 
 protected:
-    void paintButton(juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void paintButton(juce::Graphics& g, bool shouldDrawButtonAsHighlighted,
+                     bool shouldDrawButtonAsDown) override;
 };

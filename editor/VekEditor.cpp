@@ -1,15 +1,206 @@
 #include "editor/VekEditor.h"
 
+#include "editor/ChassisArtwork.h"
+#include "engine/ParameterGesture.h"
 #include "engine/VekAudioProcessor.h"
 
-VekEditor::VekEditor(VekAudioProcessor& p) : juce::AudioProcessorEditor(p), audioProcessor(p)
+#include <cmath>
+
+namespace
 {
-    setSize(680, 692);
+// A control's 0..1 value as the messages show it: a whole percentage.
+juce::String percent(double value)
+{
+    return juce::String((int)std::lround(value * 100.0));
 }
 
-VekEditor::~VekEditor() = default;
+// The lamps come on quickly and fade slowly; a fade ends exactly at dark.
+float easeLamp(float level, bool on)
+{
+    if (on)
+        return level + (1.0f - level) * 0.75f;
+    const float faded = level + (0.0f - level) * 0.16f;
+    return faded < 0.004f ? 0.0f : faded;
+}
+
+constexpr float jackHitRadius = 13.0f;
+} // namespace
+
+VekEditor::VekEditor(VekAudioProcessor& p)
+    : juce::AudioProcessorEditor(p), audioProcessor(p), screen(p), cityDisplay(p.parameters, &screen)
+{
+    setLookAndFeel(&lookAndFeel);
+    addAndMakeVisible(screen);
+
+    setupKnob(depthKnob, "amount", "DEPTH");
+    setupKnob(rateKnob, "rate", "RATE");
+    setupKnob(noiseKnob, "noise", "NOISE");
+    setupKnob(filterKnob, "filter", "FILTER");
+    setupKnob(crushKnob, "crush", "CRUSH");
+    setupKnob(mixKnob, "mix", "MIX");
+    knobs = {&depthKnob, &rateKnob, &noiseKnob, &filterKnob, &crushKnob, &mixKnob};
+
+    auto& tree = audioProcessor.parameters;
+
+    wearSlider.setSliderStyle(juce::Slider::LinearHorizontal);
+    wearSlider.setTextBoxStyle(juce::Slider::NoTextBox, true, 0, 0);
+    addAndMakeVisible(wearSlider);
+    sliderAttachments.push_back(
+        std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(tree, "wear", wearSlider));
+    wearSlider.onValueChange = [this] { screen.showMessage("TAPE WEAR " + percent(wearSlider.getValue())); };
+
+    stereoSwitch.setBufferedToImage(true);
+    powerKey.setBufferedToImage(true);
+    wearSlider.setBufferedToImage(true);
+    cityDisplay.setBufferedToImage(true);
+
+    stereoSwitch.setClickingTogglesState(true);
+    addAndMakeVisible(stereoSwitch);
+    stereoAttachment =
+        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(tree, "stereo", stereoSwitch);
+    stereoSwitch.onClick = [this] { screen.showMessage(stereoSwitch.getToggleState() ? "STEREO" : "MONO"); };
+
+    addAndMakeVisible(cityDisplay);
+
+    powerKey.setClickingTogglesState(true);
+    addAndMakeVisible(powerKey);
+    powerAttachment =
+        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(tree, "power", powerKey);
+    powerKey.onClick = [this]
+    {
+        screen.setPower(powerKey.getToggleState());
+        repaint();
+    };
+
+    screen.setPower(tree.getRawParameterValue("power")->load() > 0.5f);
+
+    setSize(680, 692);
+    startTimerHz(26);
+}
+
+VekEditor::~VekEditor()
+{
+    stopTimer();
+    setLookAndFeel(nullptr);
+}
+
+void VekEditor::setupKnob(juce::Slider& knob, const char* parameterId, const char* label)
+{
+    knob.setSliderStyle(juce::Slider::RotaryHorizontalVerticalDrag);
+    knob.setTextBoxStyle(juce::Slider::NoTextBox, true, 0, 0);
+    knob.setBufferedToImage(true);
+    addAndMakeVisible(knob);
+    sliderAttachments.push_back(std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(
+        audioProcessor.parameters, parameterId, knob));
+
+    knob.onValueChange = [this, &knob, text = juce::String(label)]
+    { screen.showMessage(text + " " + percent(knob.getValue())); };
+    // The pointer hides and the mouse may travel past the screen's edge while a knob turns.
+    knob.onDragStart = [&knob]
+    {
+        knob.setMouseCursor(juce::MouseCursor::NoCursor);
+        juce::Desktop::getInstance().getMainMouseSource().enableUnboundedMouseMovement(true, false);
+    };
+    knob.onDragEnd = [&knob] { knob.setMouseCursor(juce::MouseCursor::NormalCursor); };
+}
+
+void VekEditor::resized()
+{
+    screen.setBounds(79, 61, 522, 358);
+    for (size_t i = 0; i < knobs.size(); ++i)
+        knobs[i]->setBounds(150 + 64 * (int)i, 574, 50, 50);
+    powerKey.setBounds(60, 578, 50, 70);
+    stereoSwitch.setBounds(132, 493, 44, 24);
+    wearSlider.setBounds(290, 488, 146, 34);
+    cityDisplay.setBounds(446, 486, 142, 38);
+    renderChassis();
+}
+
+void VekEditor::renderChassis()
+{
+    chassisImage = chassis::renderPicture(getWidth(), getHeight());
+}
 
 void VekEditor::paint(juce::Graphics& g)
 {
-    g.fillAll(juce::Colour(0xff1a1a1a));
+    if (chassisImage.isValid())
+        g.drawImageAt(chassisImage, 0, 0);
+    chassis::drawCable(g, audioProcessor.parameters.getRawParameterValue("aux")->load());
+    chassis::drawPowerLamp(g, powerLevel);
+}
+
+void VekEditor::paintOverChildren(juce::Graphics& g)
+{
+    lightspill::Inputs inputs;
+    inputs.grid = screen.spillGrid;
+    inputs.tint = screen.spillTint;
+    inputs.power = audioProcessor.parameters.getRawParameterValue("power")->load() > 0.5f;
+    inputs.powerLevel = powerLevel;
+    inputs.stereoLevel = stereoLevel;
+
+    if (lightspill::isDark(inputs))
+        return;
+
+    if (!spillImage.isValid() || inputs != spillInputs)
+    {
+        spillTransparent = lightspill::compute(spillImage, inputs);
+        lightspill::stretch(spillImage, spillTransparent, spillStretched);
+        spillInputs = inputs;
+        ++spillComputations;
+    }
+    lightspill::drawStretched(g, spillImage, spillTransparent, spillStretched);
+}
+
+void VekEditor::mouseDown(const juce::MouseEvent& event)
+{
+    auto* aux = audioProcessor.parameters.getParameter("aux");
+    if (aux == nullptr)
+        return;
+
+    // Plugging one jack unplugs the other; clicking the plugged one unplugs it.
+    const int current = (int)std::lround(2.0f * aux->getValue());
+    const auto position = event.position;
+    int selected;
+    if (position.getDistanceFrom(chassis::headphonesJack) < jackHitRadius)
+        selected = current == 1 ? 0 : 1;
+    else if (position.getDistanceFrom(chassis::roomJack) < jackHitRadius)
+        selected = current == 2 ? 0 : 2;
+    else
+        return;
+
+    setParameterWithGesture(aux, (float)selected * 0.5f);
+    static const char* const names[] = {"LINE OUT", "HEADPHONES", "ROOM CAM"};
+    screen.showMessage(names[selected]);
+}
+
+void VekEditor::timerCallback()
+{
+    repaint();
+
+    auto& tree = audioProcessor.parameters;
+    const int city = (int)std::lround(tree.getRawParameterValue("city")->load());
+    const bool power = tree.getRawParameterValue("power")->load() > 0.5f;
+    const int version = audioProcessor.presetBank.getVersion();
+    if (city != lastCity || power != lastPower || screen.page != lastPage ||
+        screen.tweakIndex != lastTweakIndex || version != lastBankVersion)
+    {
+        lastCity = city;
+        lastPower = power;
+        lastPage = screen.page;
+        lastTweakIndex = screen.tweakIndex;
+        lastBankVersion = version;
+        cityDisplay.repaint();
+    }
+
+    powerLevel = easeLamp(powerLevel, power);
+
+    const bool stereoLit = power && tree.getRawParameterValue("stereo")->load() > 0.5f;
+    const float previous = stereoLevel;
+    stereoLevel = easeLamp(stereoLevel, stereoLit);
+
+    if (std::abs(stereoLevel - previous) > 0.002f || std::abs(stereoLevel - stereoSwitch.level) > 0.002f)
+    {
+        stereoSwitch.level = stereoLevel;
+        stereoSwitch.repaint();
+    }
 }

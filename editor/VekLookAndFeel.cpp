@@ -6,8 +6,14 @@ namespace
 {
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
-juce::Colour black(float alpha) { return juce::Colours::black.withAlpha(alpha); }
-juce::Colour white(float alpha) { return juce::Colours::white.withAlpha(alpha); }
+juce::Colour black(float alpha)
+{
+    return juce::Colours::black.withAlpha(alpha);
+}
+juce::Colour white(float alpha)
+{
+    return juce::Colours::white.withAlpha(alpha);
+}
 
 // Clock angles run from twelve o'clock clockwise, as the framework's arcs do.
 juce::Point<float> atClock(float cx, float cy, float radius, float angle)
@@ -40,12 +46,14 @@ void strokeArc(juce::Graphics& g, float cx, float cy, float radius, float from, 
     juce::Path arc;
     arc.addCentredArc(cx, cy, radius, radius, rotation, from, to, true);
     if (roundedEnds)
-        g.strokePath(arc, juce::PathStrokeType(width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.strokePath(
+            arc, juce::PathStrokeType(width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     else
         g.strokePath(arc, juce::PathStrokeType(width));
 }
 
-juce::ColourGradient verticalGradient(juce::Colour top, float topY, juce::Colour bottom, float bottomY, float x)
+juce::ColourGradient verticalGradient(juce::Colour top, float topY, juce::Colour bottom, float bottomY,
+                                      float x)
 {
     return juce::ColourGradient(top, x, topY, bottom, x, bottomY, false);
 }
@@ -84,9 +92,9 @@ void VekLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int width
     {
         float alpha, ex, ey, oy;
     };
-    for (const auto& sh : {Shadow{0.06f, 5.0f, 2.6f, 7.6f}, Shadow{0.12f, 3.2f, 1.6f, 5.2f},
-                           Shadow{0.20f, 2.5f, 1.1f, 3.8f}, Shadow{0.30f, 2.0f, 0.8f, 2.6f},
-                           Shadow{0.55f, 0.5f, 0.5f, 1.2f}})
+    for (const auto& sh :
+         {Shadow{0.06f, 5.0f, 2.6f, 7.6f}, Shadow{0.12f, 3.2f, 1.6f, 5.2f}, Shadow{0.20f, 2.5f, 1.1f, 3.8f},
+          Shadow{0.30f, 2.0f, 0.8f, 2.6f}, Shadow{0.55f, 0.5f, 0.5f, 1.2f}})
     {
         g.setColour(black(sh.alpha));
         g.fillEllipse(xL - sh.ex, yT - sh.ey + sh.oy, juce::jmax(d + 2.0f * sh.ex, 0.0f),
@@ -117,7 +125,8 @@ void VekLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int width
 
         g.setColour(black(0.62f));
         line(g, p, q, 2.6f);
-        g.setColour(juce::Colour(0xff45454d).withAlpha(0.25f + 0.75f * shade));
+        // The light's direction is a touch longer than 1, so this can pass 1 by a hair.
+        g.setColour(juce::Colour(0xff45454d).withAlpha(juce::jmin(1.0f, 0.25f + 0.75f * shade)));
         line(g, movedTowards(p, q, 0.3f), q, 1.2f);
         g.setColour(white(0.3f * shade));
         line(g, movedTowards(p, q, 0.6f), q, 0.6f);
@@ -266,17 +275,19 @@ void VekLookAndFeel::drawLinearSlider(juce::Graphics& g, int x, int y, int width
     g.drawRoundedRectangle(plate, 3.0f, 1.1f);
 
     g.setColour(juce::Colour(0xffb9c0cf).withAlpha(0.08f));
-    g.fillRect(juce::Rectangle<float>(plate.getX() + 3.0f, plate.getY() + 0.8f, plate.getWidth() - 6.0f, 1.0f));
+    g.fillRect(
+        juce::Rectangle<float>(plate.getX() + 3.0f, plate.getY() + 0.8f, plate.getWidth() - 6.0f, 1.0f));
 
     g.setColour(juce::Colour(0xff050506));
     g.fillRoundedRectangle(slot, 2.4f);
     g.setColour(black(0.65f));
-    g.fillRoundedRectangle(slot.getX() + 1.0f, slot.getY(), juce::jmax(slot.getWidth() - 2.0f, 0.0f), 2.0f, 1.0f);
+    g.fillRoundedRectangle(slot.getX() + 1.0f, slot.getY(), juce::jmax(slot.getWidth() - 2.0f, 0.0f), 2.0f,
+                           1.0f);
     g.setColour(white(0.07f));
     g.fillRect(juce::Rectangle<float>(slot.getX() + 2.0f, slot.getY() + 5.4f, slot.getWidth() - 4.0f, 1.0f));
     g.setColour(black(0.6f));
-    g.drawRoundedRectangle(slot.getX() - 0.5f, slot.getY() - 0.5f, juce::jmax(slot.getWidth() + 1.0f, 0.0f), 5.8f,
-                           2.6f, 1.0f);
+    g.drawRoundedRectangle(slot.getX() - 0.5f, slot.getY() - 0.5f, juce::jmax(slot.getWidth() + 1.0f, 0.0f),
+                           5.8f, 2.6f, 1.0f);
 
     g.setColour(juce::Colour(0xff8e9096).withAlpha(0.55f));
     g.fillRect(juce::Rectangle<float>(slot.getX() + 3.0f, yMid - 0.5f, slot.getWidth() - 6.0f, 1.0f));
@@ -304,8 +315,8 @@ void VekLookAndFeel::drawLinearSlider(juce::Graphics& g, int x, int y, int width
     g.setColour(black(0.55f));
     g.fillRoundedRectangle(thumbL + 0.4f, thumbT + 1.0f, 15.8f, 19.8f, 3.0f);
 
-    auto thumbFill = verticalGradient(juce::Colour(0xff3b3b42), thumbT, juce::Colour(0xff141417), thumbT + 19.0f,
-                                      thumbL + 7.5f);
+    auto thumbFill = verticalGradient(juce::Colour(0xff3b3b42), thumbT, juce::Colour(0xff141417),
+                                      thumbT + 19.0f, thumbL + 7.5f);
     thumbFill.addColour(0.5, juce::Colour(0xff232329));
     g.setGradientFill(thumbFill);
     g.fillRoundedRectangle(thumbL, thumbT, 15.0f, 19.0f, 3.0f);

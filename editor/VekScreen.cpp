@@ -25,6 +25,7 @@ VekScreen::VekScreen(VekAudioProcessor& p)
 
     drawSplashLayer();
     drawPlayLayer();
+    drawScopeMessageLayer();
     drawSetupLayer();
     drawTweakLayer();
 
@@ -142,6 +143,7 @@ void VekScreen::setPower(bool on)
 void VekScreen::setPage(int newPage)
 {
     page = juce::jlimit(0, numPages - 1, newPage);
+    endDragLeftOnOtherPage();
     if (page == setupPage)
         drawSetupLayer();
     else if (page == tweakPage)
@@ -154,6 +156,7 @@ void VekScreen::cyclePage()
     static constexpr int next[numPages]{setupPage, scopePage, tweakPage, playPage,
                                         setupPage, setupPage, setupPage, setupPage};
     page = next[juce::jlimit(0, numPages - 1, page)];
+    endDragLeftOnOtherPage();
 
     if (page == scopePage)
         showMessage("SCOPE");
@@ -184,6 +187,7 @@ void VekScreen::messageChanged()
     // Every page layer shows the message; the SETUP layer is redrawn on the
     // next tick anyway, the EQ and effect layers on the next frame.
     drawPlayLayer();
+    drawScopeMessageLayer();
     drawSetupLayer();
     drawTweakLayer();
     eqLayerKey = fxLayerKey = -1.0e9;

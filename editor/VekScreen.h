@@ -181,11 +181,14 @@ public:
     void setPower(bool on);
     void setPage(int newPage);
     void cyclePage();
+    // Ends a drag begun on another page than the one now shown, with its gestures.
+    void endDragLeftOnOtherPage();
     // The millisecond clock every expiry is measured with.
     juce::uint32 now() const { return millisecondClock(); }
 
     // ---- Page layers: PLAY, SETUP, splash, TWEAK (ScreenPageLayers.cpp) -----
     void drawPlayLayer();
+    void drawScopeMessageLayer();
     void drawSetupLayer();
     void drawSplashLayer();
     void drawTweakLayer();
@@ -299,6 +302,8 @@ public:
     std::vector<uint8_t> brightnessMap; // per-pixel brightness, 0..255
     std::vector<float> rowJitter;
     Layer playLayer, setupLayer, splashLayer, tweakLayer, eqLayer, fxLayer;
+    // The SCOPE page has no text of its own; its messages come through this one.
+    Layer scopeMessageLayer;
     // Frame signatures reach 1e5: kept in double so that small changes still count.
     double eqLayerKey = -1.0e9, fxLayerKey = -1.0e9;
     int fxDragControl = 0; // 0 none, 1 echo, 2 dlypp, 3 width, 4 imgxov, 5 imager

@@ -1,17 +1,28 @@
 #include "engine/VekAudioProcessor.h"
 
+#include "engine/dsp/HostTempo.h"
+
 namespace
 {
 // An index past the end of the preset list selects no record: the voicing
 // of a default one and the standard noise bed.
 const PresetRecord noRecord;
 
-// Non-finite input would poison every recursive state of the chain for good.
-void replaceNonFinite(float* samples, int numSamples) noexcept
+// Non-finite input would poison every recursive state of the chain for good,
+// and so would a finite one near the float limit once a band or a feedback
+// path has amplified it. Far above any audio, so no real signal is touched.
+constexpr float largestInput = 1.0e20f;
+
+void sanitiseInput(float* samples, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
-        if (!std::isfinite(samples[i]))
+    {
+        const float x = samples[i];
+        if (!std::isfinite(x))
             samples[i] = 0.0f;
+        else if (std::abs(x) > largestInput)
+            samples[i] = std::copysign(largestInput, x);
+    }
 }
 } // namespace
 
@@ -24,11 +35,10 @@ void VekAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     // Lines exist only after a preparation; a host that skips it hears its input unchanged.
     if (numChannels <= 0 || captureLeft.empty())
         return;
-    numActiveChannels = numChannels;
 
     float* io[2]{buffer.getWritePointer(0), buffer.getWritePointer(numChannels > 1 ? 1 : 0)};
     for (int ch = 0; ch < numChannels; ++ch)
-        replaceNonFinite(io[ch], numSamples);
+        sanitiseInput(io[ch], numSamples);
 
     refreshPresetSnapshot();
 
@@ -53,66 +63,105 @@ void VekAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     }
 
     readBlockControls();
-    equaliserBlockSetup();
     applyCharacterVoicing();
+    hostBpm = readHostTempo(getPlayHead());
 
-    auxBlockSetup();
-    lowpassNoiseBlockSetup();
-    pitchBlockSetup();
-    readHostTempo();
-    echoBlockSetup();
-    assetRateBlockSetup();
-    imagerBlockSetup();
-    lowCutDriveCrushBlockSetup();
+    lowCutDriveCrush.beginBlock(sampleRate);
+    assetRateMemcard.beginBlock(mapping::assetRateIndex(raw(param::srate)), sampleRate);
+    pitchReverse.beginBlock(sampleRate);
+    lowpassNoise.beginBlock(mapping::isOn(raw(param::nspu)), noiseBed, sampleRate);
+    echoDelayMs.store(echoReverb.beginBlock(mapping::delaySyncIndex(raw(param::dlydiv)), hostBpm,
+                                            channels[0].echoLine.size(), sampleRate),
+                      std::memory_order_relaxed);
+    EqualiserStage::BandControls bands[param::numBands];
+    for (int b = 0; b < param::numBands; ++b)
+        bands[b] = readBandControls(b);
+    equaliser.beginBlock(bands, sampleRate, liveBandGainDb);
+    hall.beginBlock(sampleRate);
+    widthImager.beginBlock(mapping::imagerCrossoverHz(raw(param::imgxov)), sampleRate);
+    auxOutputs.beginBlock(mapping::roundChoice(raw(param::aux), mapping::auxCount), sampleRate);
 
     const float* dry[2]{dryBuffer.getReadPointer(0), dryBuffer.getReadPointer(numChannels > 1 ? 1 : 0)};
+    const ListenFade fade{listenFadeActive, fadeTarget, fadeCoeff, dry};
     const bool stereo = numChannels > 1;
+    if (stereo)
+        runChain<2>(io, numSamples, fade);
+    else
+        runChain<1>(io, numSamples, fade);
+
+    if (stereo)
+        updateCorrelation(buffer, numSamples);
+}
+
+// Per sample the stages in chain order; each stage runs its channels side by
+// side, so that their independent arithmetic overlaps.
+template<int numChannels>
+void VekAudioProcessor::runChain(float* const* io, int numSamples, const ListenFade& fade) noexcept
+{
+    constexpr bool stereo = numChannels > 1;
+    const TapeTransportStage::Voicing tapeVoicing{rateFactor, depthFactor, driftFactor};
+    const int longestSkip = (int)channels[0].skipLine.size() - 8;
 
     for (int i = 0; i < numSamples; ++i)
     {
         advanceSmoothers();
-        echoSampleStep();
-        lowCutDriveCrushSampleStep(i);
-        pitchSampleStep();
-        tapeSampleStep();
-        lowpassNoiseSampleStep(i);
-        discSkipSampleStep();
-        memcardSampleStep();
-        mixAmount = ctl[sMix] * ctl[sPower];
+        echoReverb.step(ctl[sEcho]);
+        lowCutDriveCrush.step(i, ctl[sCrush], ctl[sLocut], ctl[sDrive], ctl[sFilter], crushFactor,
+                              driveFactor, sampleRate);
+        pitchReverse.step(ctl[sPitch], ctl[sReverse]);
+        tape.step(ctl[sAmount], ctl[sRate], ctl[sWear], tapeVoicing, sampleRate);
+        lowpassNoise.step(i, ctl[sNoise], ctl[sFilter]);
+        discSkip.step(ctl[sSkip], sampleRate, hostBpm, longestSkip);
+        assetRateMemcard.step(ctl[sAdpcm]);
+        const float mixAmount = ctl[sMix] * ctl[sPower];
 
-        float chain[2]{};
+        float xs[(size_t)numChannels], y[(size_t)numChannels];
+        for (int ch = 0; ch < numChannels; ++ch)
+            xs[ch] = discSkip.channelStep(channels[ch], io[ch][i]);
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            ChannelState& cs = channels[ch];
-            const float xs = discSkipChannel(cs, io[ch][i]);
-            float y = tapeChannel(cs, ch, xs);
-            y = lowCutDriveChannel(cs, ch, y);
-            y = crushChannel(cs, y);
-            y = assetRateMemcardChannel(cs, y);
-            y = pitchReverseChannel(cs, y);
-            y = lowpassChannel(cs, ch, y);
-            y = noiseAddChannel(cs, ch, y);
-            y = echoChannel(cs, ch, y);
-            y = combReverbChannel(cs, y);
-            chain[ch] = mixAmount * y + (1.0f - mixAmount) * xs;
+            // With the stereo switch off, the right channel follows the left's flutter.
+            const ChannelState* flutterLeader = ch == 1 && !stereoSwitch ? &channels[0] : nullptr;
+            y[ch] = tape.channelStep(channels[ch], flutterLeader, ctl[sRate], sampleRate, xs[ch]);
         }
-        ++skipWritePos;
-
-        float left = chain[0];
-        float right = stereo ? chain[1] : chain[0];
-        equaliserSample(left, right);
-        hallSample(left, right);
-        if (stereo)
-            widthImagerSample(left, right);
-        tvSetSample(left, right);
-        auxSample(left, right);
-        slamSample(left, right);
-
-        if (listenFadeActive)
+        for (int ch = 0; ch < numChannels; ++ch)
+            y[ch] = lowCutDriveCrush.lowCutDrive(channels[ch], ch, y[ch]);
+        for (int ch = 0; ch < numChannels; ++ch)
+            y[ch] = lowCutDriveCrush.crushStep(channels[ch], y[ch]);
+        for (int ch = 0; ch < numChannels; ++ch)
+            y[ch] = assetRateMemcard.channelStep(channels[ch], y[ch], ctl[sAdpcm]);
+        pitchReverse.channelsStep<numChannels>(channels, y);
+        for (int ch = 0; ch < numChannels; ++ch)
+            y[ch] = lowpassNoise.lowpass(channels[ch], ch, y[ch], channels[ch].envelope, sampleRate);
+        for (int ch = 0; ch < numChannels; ++ch)
+            y[ch] = lowpassNoise.addNoise(y[ch], lowCutDriveCrush.envelopeNorm[ch], ctl[sNoise], noiseFactor);
+        for (int ch = 0; ch < numChannels; ++ch)
         {
-            listenFade += (fadeTarget - listenFade) * fadeCoeff;
-            left += (dry[0][i] - left) * listenFade;
-            right += (dry[1][i] - right) * listenFade;
+            // The left channel's echo reads the right's tap of the previous
+            // sample, the right reads the left's of this one.
+            const ChannelState* other = stereo ? &channels[1 - ch] : nullptr;
+            y[ch] = echoReverb.echoStep(channels[ch], other, y[ch], ctl[sEcho], ctl[sDlypp]);
+        }
+        for (int ch = 0; ch < numChannels; ++ch)
+            y[ch] = echoReverb.reverbStep(channels[ch], y[ch], ctl[sVerb]);
+        discSkip.endSample();
+
+        float left = mixAmount * y[0] + (1.0f - mixAmount) * xs[0];
+        float right =
+            stereo ? mixAmount * y[numChannels - 1] + (1.0f - mixAmount) * xs[numChannels - 1] : left;
+        equaliser.step(left, right, stereo, channels, lowCutDriveCrush.follower());
+        hall.step(left, right, stereo, ctl[sHall]);
+        if (stereo)
+            widthImager.step(left, right, ctl[sWidth], ctl[sImager]);
+        tvSet.step(left, right, stereo, ctl[sTvset], channels);
+        auxOutputs.step(left, right, stereo, channels);
+        slam.step(left, right, stereo, ctl[sSlam]);
+
+        if (fade.active)
+        {
+            listenFade += (fade.target - listenFade) * fade.coeff;
+            left += (fade.dry[0][i] - left) * listenFade;
+            right += (fade.dry[1][i] - right) * listenFade;
         }
 
         io[0][i] = left;
@@ -120,9 +169,6 @@ void VekAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
             io[1][i] = right;
         writeDisplayRings(left, stereo ? right : left);
     }
-
-    if (stereo)
-        updateCorrelation(buffer, numSamples);
 }
 
 void VekAudioProcessor::refreshPresetSnapshot()
@@ -137,10 +183,10 @@ void VekAudioProcessor::refreshPresetSnapshot()
 
 void VekAudioProcessor::readBlockControls()
 {
-    for (int s : smootherReadOrder)
+    for (const auto& row : smootherTable)
     {
-        const float v = raw(smootherParam[s]);
-        smoothers[s].setTargetValue(s == sPower ? mapping::powerTarget(v) : v);
+        const float v = raw(row.parameter);
+        smoothers[row.smoother].setTargetValue(row.smoother == sPower ? mapping::powerTarget(v) : v);
     }
     numRampingSmoothers = 0;
     for (int s = 0; s < numSmoothers; ++s)
@@ -158,12 +204,12 @@ void VekAudioProcessor::applyCharacterVoicing()
     const int index = mapping::characterIndex(raw(param::city));
     const auto& record =
         index < presetSnapshot.presets.size() ? presetSnapshot.presets.getReference(index) : noRecord;
-    rateFactor = record.voicing[0];
-    depthFactor = record.voicing[1];
-    noiseFactor = record.voicing[3];
-    crushFactor = record.voicing[4];
-    driveFactor = record.voicing[5];
-    driftFactor = record.voicing[6];
+    rateFactor = record.voicing[voicingRate];
+    depthFactor = record.voicing[voicingDepth];
+    noiseFactor = record.voicing[voicingNoise];
+    crushFactor = record.voicing[voicingCrush];
+    driveFactor = record.voicing[voicingDrive];
+    driftFactor = record.voicing[voicingDrift];
     noiseBed = record.noiseType;
 }
 
@@ -176,14 +222,18 @@ void VekAudioProcessor::advanceSmoothers() noexcept
     }
 }
 
-void VekAudioProcessor::readHostTempo()
+EqualiserStage::BandControls VekAudioProcessor::readBandControls(int band) const noexcept
 {
-    hostBpm = 0.0;
-    if (auto* head = getPlayHead())
-        if (const auto position = head->getPosition())
-            if (const auto bpm = position->getBpm())
-                if (std::isfinite(*bpm) && *bpm > 0.0)
-                    hostBpm = *bpm;
+    const auto at = [&](param::BandField field) { return raw(param::bandIndex(band, field)); };
+    EqualiserStage::BandControls c;
+    c.on = mapping::isOn(at(param::bandOn));
+    c.gainDb = at(param::bandGain);
+    c.dynamic = mapping::isOn(at(param::bandDyn));
+    c.type = mapping::roundChoice(at(param::bandType), mapping::bandTypeCount);
+    c.channel = mapping::roundChoice(at(param::bandChannel), mapping::bandChannelCount);
+    c.frequency = at(param::bandFreq);
+    c.q = at(param::bandQ);
+    return c;
 }
 
 void VekAudioProcessor::writeDisplayRings(float left, float right) noexcept

@@ -11,7 +11,7 @@ struct FactoryRow
     float voicing[presetVoicingCount];
     float knobs[presetKnobCount];
     int bandCount;
-    float bands[presetBandCount][4]; // f, g, q, dyn
+    PresetBand bands[presetBandCount];
     NoiseBed noise;
 };
 
@@ -456,7 +456,7 @@ PresetSnapshot makeFactoryPresetSnapshot()
         std::copy(std::begin(row.knobs), std::end(row.knobs), record.knobs);
         record.bandCount = row.bandCount;
         for (int i = 0; i < row.bandCount; ++i)
-            record.bands[i] = {row.bands[i][0], row.bands[i][1], row.bands[i][2], row.bands[i][3]};
+            record.bands[i] = row.bands[i];
         record.noiseType = static_cast<int>(row.noise);
         snapshot.presets.add(record);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 // The filter designs the stages share: the Audio EQ Cookbook forms in double
@@ -26,9 +27,16 @@ struct Prototype
     double cosW, alpha;
 };
 
+// Designs at or above Nyquist are unstable; a fixed corner (such as the TV
+// set's 7200 Hz low-pass) stays below it at low rates, as the bands do.
+inline double belowNyquist(double hz, double sampleRate) noexcept
+{
+    return std::min(hz, 0.45 * sampleRate);
+}
+
 inline Prototype prototype(double hz, double q, double sampleRate) noexcept
 {
-    const double w = 6.283185307179586476925 * hz / sampleRate;
+    const double w = 6.283185307179586476925 * belowNyquist(hz, sampleRate) / sampleRate;
     return {std::cos(w), std::sin(w) / (2.0 * q)};
 }
 

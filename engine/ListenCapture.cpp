@@ -42,7 +42,7 @@ void VekAudioProcessor::setUpCapture()
         if (const auto position = head->getPosition())
         {
             const auto bpm = position->getBpm();
-            if (bpm && std::isfinite(*bpm) && *bpm > 20.0)
+            if (bpm && std::isfinite(*bpm) && mapping::hasHostTempo(*bpm))
             {
                 double beatsPerBar = 4.0;
                 if (const auto sig = position->getTimeSignature())
@@ -175,10 +175,18 @@ void VekAudioProcessor::captureInput(const float* left, const float* right, int 
     }
 
     // Only from listening, and only for the listen this block recorded: a
-    // cancel (or cancel and restart) during the block must win.
-    if (listenGeneration.load() != generation || matchState.load() != (int)MatchState::listening)
+    // cancel (or cancel and restart) during the block must win, also one that
+    // lands between the check and the store.
+    const auto stillThisListen = [&]
+    { return listenGeneration.load() == generation && matchState.load() == (int)MatchState::listening; };
+    if (!stillThisListen())
         return;
     matchProgress.store((float)capturedSamples / (float)captureTarget);
+    if (!stillThisListen())
+    {
+        matchProgress.store(0.0f);
+        return;
+    }
     if (loopFound || capturedSamples >= captureTarget)
     {
         int expected = (int)MatchState::listening;

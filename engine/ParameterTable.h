@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "engine/ParameterChoices.h"
+
 // Parameter positions in the layout (the index the host sees). The audio
 // thread reads raw values through pointers cached at these positions.
 namespace param
@@ -52,9 +54,6 @@ enum BandField : int
     bandChannel,
     fieldsPerBand
 };
-
-constexpr int numBands = 8;
-constexpr int numCharacters = 60;
 
 constexpr int bandIndex(int band, BandField field) noexcept
 {

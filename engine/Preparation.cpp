@@ -1,19 +1,5 @@
 #include "engine/VekAudioProcessor.h"
 
-namespace
-{
-void resizeZeroed(std::vector<float>& line, size_t length)
-{
-    line.assign(std::max<size_t>(length, 1), 0.0f);
-}
-
-// Hall lengths are odd so that the tanks' echoes do not line up.
-int hallLength(double seconds, double halfRate)
-{
-    return std::max(16, (int)(seconds * halfRate) | 1);
-}
-} // namespace
-
 void VekAudioProcessor::prepareToPlay(double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
     // Hosts have been seen to pass nonsense before a device is chosen.
@@ -44,82 +30,39 @@ void VekAudioProcessor::prepareToPlay(double newSampleRate, int maximumExpectedS
     const size_t echoLength = nextPowerOfTwo((size_t)(2.3 * sr));
     const size_t skipLength_ = nextPowerOfTwo((size_t)(0.6 * sr));
 
-    echoDelay = echoTarget = (float)(int)(0.34 * sr);
-    sideLow = 0.0f;
-
-    allpassLength = std::max(16, (int)(0.0126 * sr));
-    combLength[0] = std::max(1, (int)(0.0253 * sr));
-    combLength[1] = std::max(1, (int)(0.0269 * sr));
-    combLength[2] = std::max(1, (int)(0.029 * sr));
+    echoReverb.prepare(sr);
 
     for (auto& cs : channels)
     {
         cs = ChannelState();
-        resizeZeroed(cs.tapeLine, tapeLength);
-        resizeZeroed(cs.pitchLine, pitchLength);
-        resizeZeroed(cs.echoLine, echoLength);
+        sizeLine(cs.tapeLine, tapeLength);
+        sizeLine(cs.pitchLine, pitchLength);
+        sizeLine(cs.echoLine, echoLength);
         for (int k = 0; k < 3; ++k)
-            resizeZeroed(cs.combLines[k], (size_t)combLength[k] + 64);
-        resizeZeroed(cs.allpassLine, (size_t)allpassLength + 32);
-        resizeZeroed(cs.skipLine, skipLength_);
+            sizeLine(cs.combLines[k], (size_t)echoReverb.combLength[k] + 64);
+        sizeLine(cs.allpassLine, (size_t)echoReverb.allpassLength + 32);
+        sizeLine(cs.skipLine, skipLength_);
     }
 
-    skipWritePos = 0;
-    skipCountdown = 1;
-    skipLength = skipRepeats = skipPosition = 0;
-    skipStart = 0;
-    skipDrop = skipReverse = false;
-    skipGain = skipDecay = 1.0f;
-    skipRandom.setSeed(53596);
+    discSkip.prepare();
+    hall.prepare(sr);
+    widthImager.prepare();
+    tvSet.prepare(sr);
+    auxOutputs.prepare(nextPowerOfTwo((size_t)(0.12 * sr)));
+    slam.prepare();
 
-    const double h = 0.5 * sr;
-    hallLine1Length = hallLength(0.0538, h);
-    hallLine2Length = hallLength(0.0639, h);
-    hallLine3Length = hallLength(0.0579, h);
-    hallLine4Length = hallLength(0.0691, h);
-    hallAllpass1Length = hallLength(0.015, h);
-    hallAllpass2Length = hallLength(0.0199, h);
-    hallPreDelayLength = std::max(8, (int)(0.03 * h));
-    resizeZeroed(hallLine1, (size_t)hallLine1Length + 8);
-    resizeZeroed(hallLine2, (size_t)hallLine2Length + 8);
-    resizeZeroed(hallLine3, (size_t)hallLine3Length + 8);
-    resizeZeroed(hallLine4, (size_t)hallLine4Length + 8);
-    resizeZeroed(hallAllpass1, (size_t)hallAllpass1Length + 8);
-    resizeZeroed(hallAllpass2, (size_t)hallAllpass2Length + 8);
-    resizeZeroed(hallPreDelay, (size_t)hallPreDelayLength + 4);
-    hallLine1Index = hallLine2Index = hallLine3Index = hallLine4Index = 0;
-    hallAllpass1Index = hallAllpass2Index = hallPreDelayIndex = 0;
-    hallInput = hallDampL = hallDampR = hallOutL = hallOutR = 0.0f;
-    hallPrevL = hallPrevR = hallAccL = hallAccR = hallLowL = hallLowR = 0.0f;
-    hallToggle = 0;
-
-    const BiquadCoefficients tv[4]{cookbook::highPass(110.0, 0.8, sr), cookbook::peak(240.0, 1.1, 4.0, sr),
-                                   cookbook::peak(2800.0, 1.3, 3.5, sr), cookbook::lowPass(7200.0, 0.75, sr)};
-    for (int k = 0; k < 4; ++k)
-        tvFilter[k] = tv[k];
-
-    tvLevel = 0.0f;
-    slamEnvelope = 0.0f;
-    slamGain = 1.0f;
-    spuNoiseRegister = 19029;
-    spuNoiseCounter = 0;
-    spuNoiseValue = spuNoiseSmoothed = 0.0f;
-    assetRateIndex = -1;
+    lowpassNoise.prepare();
+    assetRateMemcard.prepare();
     hostBpm = 0.0;
 
     // Ramps of 30 ms; preparation lands every control on its current value.
-    for (int s : smootherReadOrder)
+    for (const auto& row : smootherTable)
     {
-        smoothers[s].reset(sr, 0.03);
-        const float v = raw(smootherParam[s]);
-        smoothers[s].setCurrentAndTargetValue(s == sPower ? mapping::powerTarget(v) : v);
+        auto& smoother = smoothers[row.smoother];
+        smoother.reset(sr, 0.03);
+        const float v = raw(row.parameter);
+        smoother.setCurrentAndTargetValue(row.smoother == sPower ? mapping::powerTarget(v) : v);
     }
 
-    dropoutGain = 1.0f;
-    dropoutCountdown = dropoutLength = 0;
-
-    resizeZeroed(roomLine, nextPowerOfTwo((size_t)(0.12 * sr)));
-    roomWritePos = 0;
-    roomHighpass = roomLowpass = roomTone1 = roomTone2 = roomLevel = 0.0f;
-    roomGain = 1.0f;
+    tape.prepare();
 }

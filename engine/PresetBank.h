@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "engine/ParameterChoices.h"
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -15,9 +17,21 @@ enum class NoiseBed : int
     lamp = 2
 };
 
-constexpr int presetVoicingCount = 7;
+// Positions in PresetRecord::voicing: the factors a character applies to the
+// chain, and one that only the preset code carries.
+enum Voicing : int
+{
+    voicingRate,
+    voicingDepth,
+    voicingCodeOnly,
+    voicingNoise,
+    voicingCrush,
+    voicingDrive,
+    voicingDrift,
+    presetVoicingCount
+};
 constexpr int presetKnobCount = 25;
-constexpr int presetBandCount = 8;
+constexpr int presetBandCount = param::numBands;
 
 struct PresetBand
 {
@@ -30,8 +44,6 @@ struct PresetBand
 struct PresetRecord
 {
     juce::String name;
-    // [0] modulation rate, [1] depth, [2] carried into the preset code only,
-    // [3] noise level, [4] crush, [5] drive, [6] drift.
     float voicing[presetVoicingCount]{1.0f, 1.0f, 0.35f, 1.0f, 1.0f, 1.15f, 1.0f};
     // Normalised values in the order of presetKnobIds.
     float knobs[presetKnobCount]{};

@@ -117,6 +117,14 @@ bool isValidUtf8(const XmlText& xml) noexcept
     return juce::CharPointer_UTF8::isValidString(reinterpret_cast<const char*>(xml.text), (int)xml.length);
 }
 
+bool isParameterId(const juce::String& id)
+{
+    for (int i = 0; i < param::count; ++i)
+        if (param::idOf(i) == id)
+            return true;
+    return false;
+}
+
 bool isFiniteNumber(const juce::String& text)
 {
     const auto utf8 = text.toStdString();
@@ -145,6 +153,16 @@ void VekAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     const auto xml = getXmlFromBinary(data, sizeInBytes);
     if (xml == nullptr || !xml->hasTagName(parameters.state.getType()))
         return;
+
+    // What is not one of our parameters is ignored rather than carried into
+    // the next save.
+    for (auto* child = xml->getFirstChildElement(); child != nullptr;)
+    {
+        auto* next = child->getNextElement();
+        if (!child->hasTagName("PARAM") || !isParameterId(child->getStringAttribute("id")))
+            xml->removeChildElement(child, true);
+        child = next;
+    }
 
     // A project file is outside input: a value that is not a finite number
     // would reach the audio as NaN, so it falls back to the default.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ParameterChoices.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -59,6 +61,9 @@ enum BandType : int
     highShelf = 2,
     notch = 3
 };
+constexpr int bandTypeCount = param::choiceCount(param::bandTypeChoices);
+constexpr int bandChannelCount = param::choiceCount(param::bandChannelChoices);
+constexpr int auxCount = param::choiceCount(param::auxChoices);
 
 inline bool isBandActive(bool switchOn, int type, float gainDb) noexcept
 {
@@ -93,7 +98,7 @@ inline float imagerCrossoverToNormalised(float hz) noexcept
     return std::log(hz / 80.0f) / std::log(7.5f);
 }
 
-constexpr int delaySyncCount = 6;
+constexpr int delaySyncCount = param::choiceCount(param::delaySyncChoices);
 inline int delaySyncIndex(float raw) noexcept
 {
     return roundChoice(raw, delaySyncCount);
@@ -117,7 +122,7 @@ inline float delaySyncSeconds(int index, double bpm) noexcept
     return (float)(hasHostTempo(bpm) ? (double)beats * 60.0 / bpm : (double)beats * 0.5);
 }
 
-constexpr int assetRateCount = 4;
+constexpr int assetRateCount = param::choiceCount(param::assetRateChoices);
 inline int assetRateIndex(float raw) noexcept
 {
     return roundChoice(raw, assetRateCount);
@@ -138,7 +143,7 @@ inline float pitchRatio(int semitones) noexcept
     return std::pow(2.0f, (float)semitones / 12.0f);
 }
 
-constexpr int characterCount = 60;
+constexpr int characterCount = param::numCharacters;
 inline int characterIndex(float raw) noexcept
 {
     return roundChoice(raw, characterCount);

@@ -1,6 +1,21 @@
 #include "engine/VekAudioProcessor.h"
 
-#include "editor/VekEditor.h"
+namespace
+{
+constexpr bool everySmootherOnce()
+{
+    for (int s = 0; s < VekAudioProcessor::numSmoothers; ++s)
+    {
+        int seen = 0;
+        for (const auto& row : VekAudioProcessor::smootherTable)
+            seen += row.smoother == s ? 1 : 0;
+        if (seen != 1)
+            return false;
+    }
+    return true;
+}
+static_assert(everySmootherOnce());
+} // namespace
 
 VekAudioProcessor::VekAudioProcessor()
     : juce::AudioProcessor(BusesProperties()
@@ -24,28 +39,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout VekAudioProcessor::createPar
     return createKorvalenParameterLayout();
 }
 
-juce::AudioProcessorEditor* VekAudioProcessor::createEditor()
-{
-    return new VekEditor(*this);
-}
-
 bool VekAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {
     const auto out = layouts.getMainOutputChannelSet();
     if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
         return false;
     return layouts.getMainInputChannelSet() == out;
-}
-
-size_t nextPowerOfTwo(size_t n) noexcept
-{
-    size_t p = 1;
-    while (p < n)
-        p <<= 1;
-    return p;
-}
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new VekAudioProcessor();
 }

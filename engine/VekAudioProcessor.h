@@ -9,6 +9,21 @@
 #include "engine/PresetBank.h"
 #include "engine/SampleRing.h"
 #include "engine/ValueMappings.h"
+#include "engine/dsp/Lines.h"
+#include "engine/dsp/RestGate.h"
+#include "engine/stages/AssetRateMemcard.h"
+#include "engine/stages/AuxOutputs.h"
+#include "engine/stages/ConsoleHall.h"
+#include "engine/stages/DiscSkip.h"
+#include "engine/stages/EchoReverb.h"
+#include "engine/stages/Equaliser.h"
+#include "engine/stages/LowCutDriveCrush.h"
+#include "engine/stages/LowpassNoise.h"
+#include "engine/stages/PitchReverse.h"
+#include "engine/stages/Slam.h"
+#include "engine/stages/TapeTransport.h"
+#include "engine/stages/TvSet.h"
+#include "engine/stages/WidthImager.h"
 
 #include <array>
 #include <atomic>
@@ -35,8 +50,9 @@ public:
     double getTailLengthSeconds() const override { return 0.1; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
+    // The engine alone has no window; the bundle's processor adds it.
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram(int) override {}
@@ -78,22 +94,28 @@ public:
         sSlam,
         numSmoothers
     };
-    // The parameter each smoother follows.
-    static constexpr int smootherParam[numSmoothers]{
-        param::amount, param::rate,  param::crush, param::filter, param::noise, param::mix,
-        param::power,  param::wear,  param::locut, param::drive,  param::pitch, param::reverse,
-        param::echo,   param::verb,  param::width, param::imager, param::dlypp, param::adpcm,
-        param::hall,   param::tvset, param::skip,  param::slam};
-    // The order in which targets are read each block.
-    static constexpr int smootherReadOrder[numSmoothers]{
-        sAmount, sRate, sCrush, sFilter, sNoise, sMix,   sLocut, sDrive, sWear,  sPitch, sReverse,
-        sEcho,   sVerb, sWidth, sImager, sDlypp, sPower, sAdpcm, sHall,  sTvset, sSkip,  sSlam};
+    // Each smoother and the parameter it follows, in the order their targets
+    // are read each block.
+    struct SmootherRow
+    {
+        Smoother smoother;
+        int parameter;
+    };
+    static constexpr SmootherRow smootherTable[numSmoothers]{
+        {sAmount, param::amount}, {sRate, param::rate},       {sCrush, param::crush},
+        {sFilter, param::filter}, {sNoise, param::noise},     {sMix, param::mix},
+        {sLocut, param::locut},   {sDrive, param::drive},     {sWear, param::wear},
+        {sPitch, param::pitch},   {sReverse, param::reverse}, {sEcho, param::echo},
+        {sVerb, param::verb},     {sWidth, param::width},     {sImager, param::imager},
+        {sDlypp, param::dlypp},   {sPower, param::power},     {sAdpcm, param::adpcm},
+        {sHall, param::hall},     {sTvset, param::tvset},     {sSkip, param::skip},
+        {sSlam, param::slam}};
 
     // 1. The parameter tree.
     juce::AudioProcessorValueTreeState parameters;
 
     // 2. Display data published to the editor (audio thread writes, editor reads without a lock).
-    std::atomic<float> liveBandGainDb[8]{};
+    std::atomic<float> liveBandGainDb[param::numBands]{};
     std::atomic<float> echoDelayMs{340.0f};
     std::atomic<float> stereoCorrelation{1.0f};
     SampleRing<2048> scopeMonoRing;
@@ -103,8 +125,6 @@ public:
     std::atomic<uint32_t> scopeStereoWriteCount{0};
     SampleRing<4096> analyserRing;
     std::atomic<uint32_t> analyserWriteCount{0};
-    uint32_t scopeMonoDecimator = 0;
-    uint32_t scopeStereoDecimator = 0;
 
     // 3. Listen capture.
     std::atomic<int> matchState{(int)MatchState::idle};
@@ -115,21 +135,12 @@ public:
     int capturedSamples = 0;
     int captureTarget = 0;
     int barSamples = 0;
-    float captureLevel = 0.0f;
     bool captureQuietSeen = false;
-    bool captureLoudSeen = false;
     int captureWaited = 0;
     int captureSyncCountdown = -1;
     std::vector<float> captureEnvelope;
     int captureHop = 480;
-    int captureHopCount = 0;
-    float captureHopSum = 0.0f;
     juce::AudioBuffer<float> dryBuffer;
-    float listenFade = 0.0f;
-    // Bumped by every start, so that the audio thread resets its bookkeeping
-    // itself and never hands over a capture that belongs to an older listen.
-    std::atomic<uint32_t> listenGeneration{0};
-    uint32_t captureGeneration = 0;
 
     // 4. Sample rate.
     double sampleRate = 48000.0;
@@ -139,158 +150,32 @@ public:
     PresetSnapshot presetSnapshot;
     int presetSnapshotVersion = -1;
 
-    // 6. Effect-chain state (audio thread only).
+    // 6. Effect-chain state (audio thread only). Nothing on the message thread
+    // reads it; it is public so that the stage tests can observe it.
     ChannelState channels[2];
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> smoothers[numSmoothers];
-    juce::Random tapeRandom;
-    juce::Random skipRandom{53596};
 
-    // Disc skip and tape transport.
-    double hostBpm = 0.0;
-    uint32_t skipWritePos = 0;
-    int skipCountdown = 1;
-    int skipLength = 0;
-    int skipRepeats = 0;
-    int skipPosition = 0;
-    uint32_t skipStart = 0;
-    bool skipDrop = false;
-    bool skipReverse = false;
-    float skipGain = 1.0f;
-    float skipDecay = 1.0f;
-    float tapeDrift = 0.0f;
-    int dropoutCountdown = 0;
-    int dropoutLength = 0;
-    float dropoutDepth = 0.0f;
-    float dropoutBend = 0.0f;
-    float dropoutGain = 1.0f;
-    float modRate = 0.0f;
-    float driftScale = 0.0f;
-    float flutterDepth = 0.0f;
-    float tapeWet = 0.0f;
-    bool skipActive = false;
-    float skipFade = 0.0f;
-    float modRateRate = -1.0f, modRateFactor = -1.0f; // inputs of the cached modRate
-    double modRateSampleRate = 0.0;
-    float flutterCoeff = 0.0f; // the flutter smoothers' coefficient, follows modRate
+    // Stages before the mix, in chain order.
+    DiscSkipStage discSkip;
+    TapeTransportStage tape;
+    LowCutDriveCrushStage lowCutDriveCrush;
+    AssetRateMemcardStage assetRateMemcard;
+    PitchReverseStage pitchReverse;
+    LowpassNoiseStage lowpassNoise;
+    EchoReverbStage echoReverb;
 
-    // Low cut, drive and crush.
-    float envAttack = 0.0f;
-    float envRelease = 0.0f;
-    float lowCutCoeff = 0.0f;
-    float driveGain = 1.0f;
-    float driveNorm = 1.0f;
-    float crushAmount = 0.0f;
-    float envelopeNorm[2]{};
-    // What the cached transcendentals were computed from (-1: nothing yet).
-    float lowCutCoeffLocut = -1.0f;
-    float driveNormGain = -1.0f;
-    float crushScaleAmount = -1.0f;
-    float crushScale = 1.0f;
+    // Stages after the mix, in chain order.
+    EqualiserStage equaliser;
+    ConsoleHallStage hall;
+    WidthImagerStage widthImager;
+    TvSetStage tvSet;
+    AuxOutputsStage auxOutputs;
+    SlamStage slam;
 
-    // Asset rate and Memcard.
-    int assetRateIndex = -1;
-    float aaB0 = 1.0f, aaB1 = 0.0f, aaB2 = 0.0f, aaA1 = 0.0f, aaA2 = 0.0f;
-    bool resampleOn = false;
-    float resampleRatio = 1.0f;
-    float memcardGain = 1.0f;
-
-    // Pitch shift and reverse.
-    float pitchRatio = 1.0f;
-    float pitchGlideStep = 0.0f;
-
-    // Ten-pole low-pass and noise.
-    double filterSweepPhase = 0.0;
-    double noiseBedPosition = 0.0;
-    uint32_t spuNoiseRegister = 19029;
-    int spuNoiseCounter = 0;
-    float spuNoiseValue = 0.0f;
-    float spuNoiseSmoothed = 0.0f;
-    bool spuNoiseOn = false;
-    float noiseSample = 0.0f;
-    noisebeds::Recording noiseRecording{};
-    float svfA1[2][5]{};
-    float svfA2[2][5]{};
-    float svfA3[2][5]{};
-    float filterGain = 1.0f;
-    bool svfRefreshDue = false;       // this sample's index is a multiple of 8
-    float filterCutoffSwept = 170.0f; // the swept cutoff before the envelope term
-    double sweepStep = 0.0;           // sweep phase and recording position per sample
-    double noiseBedStep = 0.0;
-
-    // Echo and comb reverb.
-    double echoDelay = 0.0; // a float glide stalls samples short of long targets
-    float echoTarget = 0.0f;
-    int combLength[3]{};
-    int allpassLength = 16;
-    float echoFeedback = 0.0f;
-
-    // Eight-band equaliser.
-    float bandLevel[8]{};
-    float bandGain[8]{};
-    float bandSideState[8][2]{};
-    BiquadCoefficients bandSideFilter[8]{};
-    bool bandActive[8]{};
-    bool anyBandActive = false;
-    bool bandSpectral[8]{};
-    int bandChannel[8]{};
-    BiquadCoefficients bandFilter[8]{};
-
-    // Console hall, width and imager.
-    std::vector<float> hallPreDelay;
-    int hallPreDelayLength = 8, hallPreDelayIndex = 0;
-    std::vector<float> hallAllpass1, hallAllpass2;
-    int hallAllpass1Length = 16, hallAllpass2Length = 16;
-    int hallAllpass1Index = 0, hallAllpass2Index = 0;
-    std::vector<float> hallLine1, hallLine2, hallLine3, hallLine4;
-    int hallLine1Length = 16, hallLine2Length = 16, hallLine3Length = 16, hallLine4Length = 16;
-    int hallLine1Index = 0, hallLine2Index = 0, hallLine3Index = 0, hallLine4Index = 0;
-    float hallInput = 0.0f;
-    float hallDampL = 0.0f, hallDampR = 0.0f;
-    float hallOutL = 0.0f, hallOutR = 0.0f;
-    float hallPrevL = 0.0f, hallPrevR = 0.0f;
-    float hallAccL = 0.0f, hallAccR = 0.0f;
-    int hallToggle = 0;
-    float hallLowL = 0.0f, hallLowR = 0.0f;
-    float sideLow = 0.0f;
-    float imagerCoeff = 0.0f;
-    float hallLowCoeff = 0.0f; // 160 Hz one-pole of the hall output, per block
-
-    // TV set, auxiliary outputs and Slam.
-    BiquadCoefficients tvFilter[4]{};
-    float tvLevel = 0.0f;
-    std::vector<float> roomLine;
-    uint32_t roomWritePos = 0;
-    float roomHighpass = 0.0f, roomLowpass = 0.0f, roomTone1 = 0.0f, roomTone2 = 0.0f;
-    float roomLevel = 0.0f;
-    float roomGain = 1.0f;
-    float slamEnvelope = 0.0f;
-    float slamGain = 1.0f;
-    float phonesCoeff[3]{};
-    float roomCoeff[3]{};
-    int roomTaps[5]{};
-    int auxChoice = 0;
-
-    // The smoothed controls of the current sample and the character voicing
-    // of the current block.
-    struct SampleControls
-    {
-        float value[numSmoothers]{};
-        float operator[](int i) const noexcept { return value[i]; }
-    };
-    SampleControls ctl;
-    // A stage whose smoothed control is at this level or below rests for the
-    // sample; its state waits and resumes.
-    static constexpr float stageRestLevel = 0.001f;
-    static bool stageIsOn(float smoothed) noexcept { return smoothed > stageRestLevel; }
-    // The smoothers still ramping in this block; the others hold their value.
-    int rampingSmoothers[numSmoothers]{};
-    int numRampingSmoothers = 0;
+    // The character voicing of the current block.
     float rateFactor = 1.0f, depthFactor = 1.0f, noiseFactor = 1.0f, crushFactor = 1.0f, driveFactor = 1.15f,
           driftFactor = 1.0f;
     int noiseBed = 0;
-    bool stereoSwitch = true;
-    int numActiveChannels = 2;
-    float mixAmount = 0.0f;
 
     // Raw parameter value by layout index; non-finite values read as the default.
     float raw(int index) const noexcept
@@ -300,58 +185,54 @@ public:
     }
 
 private:
-    // Block frame helpers (BlockFrame.cpp).
+    // The smoothed controls of the current sample.
+    struct SampleControls
+    {
+        float value[numSmoothers]{};
+        float operator[](int i) const noexcept { return value[i]; }
+    };
+    SampleControls ctl;
+    // The smoothers still ramping in this block; the others hold their value.
+    int rampingSmoothers[numSmoothers]{};
+    int numRampingSmoothers = 0;
+    bool stereoSwitch = true;
+    double hostBpm = 0.0;
+
+    uint32_t scopeMonoDecimator = 0;
+    uint32_t scopeStereoDecimator = 0;
+
+    // Listen bookkeeping of the audio thread.
+    float captureLevel = 0.0f;
+    bool captureLoudSeen = false;
+    int captureHopCount = 0;
+    float captureHopSum = 0.0f;
+    float listenFade = 0.0f;
+    // Bumped by every start, so that the audio thread resets its bookkeeping
+    // itself and never hands over a capture that belongs to an older listen.
+    std::atomic<uint32_t> listenGeneration{0};
+    uint32_t captureGeneration = 0;
+
+    struct ListenFade
+    {
+        bool active;
+        float target, coeff;
+        const float* const* dry;
+    };
+    template<int numChannels>
+    void runChain(float* const* io, int numSamples, const ListenFade& fade) noexcept;
     void refreshPresetSnapshot();
     void readBlockControls();
     void applyCharacterVoicing();
     void advanceSmoothers() noexcept;
     void writeDisplayRings(float left, float right) noexcept;
     void updateCorrelation(const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
-    void readHostTempo();
+    EqualiserStage::BandControls readBandControls(int band) const noexcept;
 
-    // Listen capture (ListenCapture.cpp).
     void captureInput(const float* left, const float* right, int numSamples);
     void setUpCapture();
-
-    // Stages, each in its own file. Per-block set-up, per-sample
-    // processor-level steps, then per-channel steps in chain order.
-    void discSkipSampleStep() noexcept;                                   // DiscSkip.cpp
-    float discSkipChannel(ChannelState& cs, float x) noexcept;            // DiscSkip.cpp
-    void tapeSampleStep() noexcept;                                       // TapeTransport.cpp
-    float tapeChannel(ChannelState& cs, int ch, float xs) noexcept;       // TapeTransport.cpp
-    void lowCutDriveCrushBlockSetup() noexcept;                           // LowCutDriveCrush.cpp
-    void lowCutDriveCrushSampleStep(int sampleIndex) noexcept;            // LowCutDriveCrush.cpp
-    float lowCutDriveChannel(ChannelState& cs, int ch, float t) noexcept; // LowCutDriveCrush.cpp
-    float crushChannel(ChannelState& cs, float y) noexcept;               // LowCutDriveCrush.cpp
-    void assetRateBlockSetup() noexcept;                                  // AssetRateMemcard.cpp
-    void memcardSampleStep() noexcept;                                    // AssetRateMemcard.cpp
-    float assetRateMemcardChannel(ChannelState& cs, float y) noexcept;    // AssetRateMemcard.cpp
-    void pitchBlockSetup() noexcept;                                      // PitchReverse.cpp
-    void pitchSampleStep() noexcept;                                      // PitchReverse.cpp
-    float pitchReverseChannel(ChannelState& cs, float y) noexcept;        // PitchReverse.cpp
-    void lowpassNoiseBlockSetup() noexcept;                               // LowpassNoise.cpp
-    void lowpassNoiseSampleStep(int sampleIndex) noexcept;                // LowpassNoise.cpp
-    float lowpassChannel(ChannelState& cs, int ch, float y) noexcept;     // LowpassNoise.cpp
-    float noiseAddChannel(ChannelState& cs, int ch, float y) noexcept;    // LowpassNoise.cpp
-    void echoBlockSetup() noexcept;                                       // EchoReverb.cpp
-    void echoSampleStep() noexcept;                                       // EchoReverb.cpp
-    float echoChannel(ChannelState& cs, int ch, float y) noexcept;        // EchoReverb.cpp
-    float combReverbChannel(ChannelState& cs, float y) noexcept;          // EchoReverb.cpp
-    void equaliserBlockSetup() noexcept;                                  // Equaliser.cpp
-    void equaliserSample(float& left, float& right) noexcept;             // Equaliser.cpp
-    void hallSample(float& left, float& right) noexcept;                  // ConsoleHall.cpp
-    void imagerBlockSetup() noexcept;                                     // WidthImager.cpp
-    void widthImagerSample(float& left, float& right) noexcept;           // WidthImager.cpp
-    void tvSetSample(float& left, float& right) noexcept;                 // TvSet.cpp
-    void auxBlockSetup() noexcept;                                        // AuxOutputs.cpp
-    void auxSample(float& left, float& right) noexcept;                   // AuxOutputs.cpp
-    void slamSample(float& left, float& right) noexcept;                  // Slam.cpp
 
     std::array<std::atomic<float>*, param::count> rawParameters{};
     std::array<float, param::count> rawDefaults{};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VekAudioProcessor)
 };
-
-// Next power of two not below n; at least 1, so every line keeps a sample.
-size_t nextPowerOfTwo(size_t n) noexcept;

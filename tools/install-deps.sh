@@ -7,7 +7,7 @@ packages=(
     libgtest-dev googletest
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev libxcursor-dev
     libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libgl-dev libpng-dev libjpeg-dev
-    fonts-dejavu-core xvfb
+    fonts-dejavu-core xvfb matchbox-window-manager x11-utils xdotool imagemagick
     clang libclang-rt-14-dev
 )
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Sanitizer and fuzzing runs, each in its own build tree:
-#   asan  AddressSanitizer + UBSan (LeakSanitizer included) over the linked, host and
-#         validation suites, with the bundle they load instrumented too (build-asan)
-#   tsan  ThreadSanitizer over the thread-safety tests, linked and hosted (build-tsan)
+#   asan  AddressSanitizer + UBSan (LeakSanitizer included) over the linked (engine, match,
+#         editor), host and validation suites, with the bundle they load instrumented too
+#         (build-asan)
+#   tsan  ThreadSanitizer over the thread-safety tests and the editor's open-and-close
+#         reliability test, linked and hosted (build-tsan)
 #   fuzz  a bounded fuzzing run of the saved-state reader (build-fuzz): libFuzzer with
 #         clang when it is available, otherwise a fixed-seed mutation loop under ASan
 # Usage: tools/sanitize.sh [asan] [tsan] [fuzz]     (no argument: all three)
@@ -37,8 +39,10 @@ fail_on_juce_leaks() {
 run_asan() {
     section "ASan + UBSan build (build-asan)"
     cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKORVALEN_SANITIZE=ON
-    local targets=(Korvalen_VST3 korvalen_tests korvalen_host_tests)
-    has_target build-asan korvalen_validation_tests && targets+=(korvalen_validation_tests)
+    local targets=(Korvalen_VST3 korvalen_host_tests) t
+    for t in korvalen_engine_tests korvalen_match_tests korvalen_editor_tests korvalen_validation_tests; do
+        has_target build-asan "$t" && targets+=("$t")
+    done
     cmake --build build-asan -j"$jobs" --target "${targets[@]}"
 
     section "ASan + UBSan tests"
@@ -83,19 +87,21 @@ choose_tsan_prefix() {
 run_tsan() {
     section "ThreadSanitizer build (build-tsan)"
     cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKORVALEN_TSAN=ON
-    local targets=(Korvalen_VST3 korvalen_tests)
-    has_target build-tsan korvalen_validation_tests && targets+=(korvalen_validation_tests)
+    local targets=(Korvalen_VST3 korvalen_engine_tests) t
+    for t in korvalen_match_tests korvalen_editor_tests korvalen_validation_tests; do
+        has_target build-tsan "$t" && targets+=("$t")
+    done
     cmake --build build-tsan -j"$jobs" --target "${targets[@]}"
 
-    section "ThreadSanitizer: ThreadSafety* tests"
+    section "ThreadSanitizer: ThreadSafety* and EditorReliability* tests"
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:exitcode=66"
     [ -f tools/sanitizers/tsan.supp ] && TSAN_OPTIONS+=":suppressions=$root/tools/sanitizers/tsan.supp"
     local exe
-    choose_tsan_prefix build-tsan/tests/korvalen_tests
-    for exe in build-tsan/tests/korvalen_tests build-tsan/tests/validation/korvalen_validation_tests; do
+    choose_tsan_prefix build-tsan/tests/korvalen_engine_tests
+    for exe in build-tsan/tests/korvalen_{engine,match,editor}_tests build-tsan/tests/validation/korvalen_validation_tests; do
         [ -x "$exe" ] || continue
         echo "--- $exe"
-        "${tsan_prefix[@]}" "$exe" --gtest_filter='ThreadSafety*'
+        "${tsan_prefix[@]}" "$exe" --gtest_filter='ThreadSafety*:EditorReliability*'
     done
 }
 

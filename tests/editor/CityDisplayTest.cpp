@@ -4,6 +4,8 @@
 #include "support/GestureRecorder.h"
 #include "support/TestPictures.h"
 
+#include "support/BareProcessor.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -381,10 +383,9 @@ TEST_F(CityDisplayTest, PicturesOfTheTextsItShows)
 
 namespace
 {
-class NoCharacterProcessor : public juce::AudioProcessor
+struct NoCharacterProcessor : BareProcessor
 {
-public:
-    NoCharacterProcessor() : parameters(*this, nullptr, "P", makeLayout()) {}
+    NoCharacterProcessor() : BareProcessor(makeLayout()) {}
 
     static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
     {
@@ -393,26 +394,6 @@ public:
         layout.add(std::make_unique<juce::AudioParameterBool>(juce::ParameterID{"power", 1}, "Power", true));
         return layout;
     }
-
-    const juce::String getName() const override { return "no character"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState parameters;
 };
 } // namespace
 

@@ -2,6 +2,8 @@
 #include "engine/VekAudioProcessor.h"
 #include "support/GestureRecorder.h"
 
+#include "support/BareProcessor.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -174,10 +176,9 @@ TEST(ApplyPresetRecordLeavesAlone, TypesChannelsSwitchesAndCharacter)
 namespace
 {
 // A processor that knows only a few of the ids a record carries.
-class PartialProcessor : public juce::AudioProcessor
+struct PartialProcessor : BareProcessor
 {
-public:
-    PartialProcessor() : parameters(*this, nullptr, "P", makeLayout()) {}
+    PartialProcessor() : BareProcessor(makeLayout()) {}
 
     static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
     {
@@ -187,26 +188,6 @@ public:
             juce::ParameterID{"eq2g", 1}, "Gain", juce::NormalisableRange<float>(-12.0f, 12.0f), 0.0f));
         return layout;
     }
-
-    const juce::String getName() const override { return "partial"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState parameters;
 };
 } // namespace
 

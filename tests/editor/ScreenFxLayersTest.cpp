@@ -284,7 +284,11 @@ TEST_P(MessageOnScreen, isSeenOnThePage)
     EXPECT_GT(changed, 200);
 }
 
-INSTANTIATE_TEST_SUITE_P(EqAndEffectPages, MessageOnScreen,
-                         ::testing::Values(VekScreen::eqPage, VekScreen::delayPage, VekScreen::stereoPage,
-                                           VekScreen::imagerPage));
+std::string pageName(const ::testing::TestParamInfo<int>& page)
+{
+    static const char* const pages[] = {"play", "setup", "scope", "tweak", "eq", "delay", "stereo", "imager"};
+    return pages[page.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPage, MessageOnScreen, ::testing::Range(0, (int)VekScreen::numPages), pageName);
 } // namespace

@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
             "RightPressOnAPageWithADrag",
             VekScreen::delayPage,
             {{Op::press, 0.5f, 0.02f}, {Op::rightPress, 0.5f, 0.02f}, {Op::drag, 0.8f, 0.02f}, releaseHere}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 
 // ---- A page change ends the drag under way -----------------------------------
 
@@ -167,8 +167,12 @@ TEST_F(ScreenInputTest, DragBegunOnOnePageNeverMovesAControlOfAnother)
     ASSERT_EQ(normalised("amount"), 0.0f);
     const float echoBefore = normalised("echo"), rateBefore = normalised("rate");
 
-    // The analysis switches pages while the button is still held.
+    // The analysis switches pages while the button is still held: the
+    // drag and its gestures end there and then, before any other event.
     screen->setPage(VekScreen::delayPage);
+    EXPECT_FALSE(screen->xyDragging);
+    EXPECT_EQ(recorder->count(Kind::end, "amount"), 1);
+    EXPECT_EQ(recorder->count(Kind::end, "rate"), 1);
     drag(xOfU(0.8f), yOfV(0.02f)); // the AMOUNT slider of the DELAY page, and a PLAY move too
     EXPECT_EQ(normalised("amount"), 0.0f);
     EXPECT_EQ(normalised("rate"), rateBefore);

@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Corners, ScreenInputPad,
                                            PadCase{"Centre", 261.0f, 179.0f, 0.5f, 0.5f},
                                            PadCase{"BeyondTopLeftClamps", 2.0f, 3.0f, 0.0f, 1.0f},
                                            PadCase{"BeyondBottomRightClamps", 521.0f, 357.0f, 1.0f, 0.0f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& named) { return std::string(named.param.name); });
 
 TEST_F(ScreenInputTest, PadFollowsEveryDragWithinOneGesturePerAxis)
 {
@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(PageButtons, ScreenInputButton,
                                            ButtonCase{"DELAY", 1, VekScreen::delayPage},
                                            ButtonCase{"STEREO", 2, VekScreen::stereoPage},
                                            ButtonCase{"IMAGER", 3, VekScreen::imagerPage}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& named) { return std::string(named.param.name); });
 
 TEST_F(ScreenInputTest, AiDoubleClickStartsAndCancelsListening)
 {
@@ -410,7 +410,7 @@ INSTANTIATE_TEST_SUITE_P(
         FxCase{"ImagerCrossoverAtThreeTenths", VekScreen::imagerPage, 0.3f, 0.0f, "imgxov", 0.46566f},
         FxCase{"ImagerCrossoverStopsAt600Hz", VekScreen::imagerPage, 0.6f, -0.2f, "imgxov", 1.0f},
         FxCase{"ImagerBelowTheCrossoverGrabsNothing", VekScreen::imagerPage, 0.5f, 0.3f, nullptr, 0.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 
 TEST_F(ScreenInputTest, DivisionPressSaysTheDivision)
 {
@@ -447,5 +447,100 @@ TEST_F(ScreenInputTest, EffectDragDrawsTheGrabbedKnobOnlyWhileHeld)
     release(xOfU(0.86f), yOfV(0.0f));
     EXPECT_EQ(screen->fxDragControl, 0);
     EXPECT_EQ(screen->gestureParameter, nullptr);
+}
+} // namespace
+
+namespace
+{
+// ---- Dispatch to the equaliser editing ---------------------------------------------
+
+class ScreenInputEq : public ScreenInputTest
+{
+protected:
+    void SetUp() override
+    {
+        ScreenInputTest::SetUp();
+        for (int band = 1; band <= 8; ++band)
+            setNormalised("eq" + juce::String(band) + "on", band == 2 ? 1.0f : 0.0f);
+        setNormalised("eq2f", 0.5f);
+        setNormalised("eq2g", 0.5f);
+        screen->setPage(VekScreen::eqPage);
+        screen->renderFrame(); // the node table the hit tests use
+        recorder->clear();
+    }
+
+    float bandX() const { return xOfU(screen->eqNodeU[2]); }
+    float bandY() const { return yOfV(screen->eqNodeV[2]); }
+};
+
+TEST_F(ScreenInputEq, RightPressOnABandOpensItsMenuInsteadOfCyclingPages)
+{
+    rightPress(bandX(), bandY());
+    EXPECT_EQ(screen->page, VekScreen::eqPage);
+    EXPECT_EQ(screen->nodeMenuBand, 2);
+
+    // With the menu open a right press elsewhere only closes it.
+    rightPress(xOfU(0.1f), yOfV(0.8f));
+    EXPECT_EQ(screen->page, VekScreen::eqPage);
+    EXPECT_EQ(screen->nodeMenuBand, -1);
+
+    rightPress(xOfU(0.1f), yOfV(0.8f));
+    EXPECT_EQ(screen->page, VekScreen::setupPage);
+}
+
+TEST_F(ScreenInputEq, HoverFollowsTheOpenMenuAndBox)
+{
+    rightPress(bandX(), bandY());
+    ASSERT_EQ(screen->nodeMenuBand, 2);
+    const float menuX = xOfLayer((float)screen->nodeMenuX + 20.0f);
+    screen->mouseMove(event(menuX, yOfLayer((float)screen->nodeMenuY + 3.0f + 12.0f + 6.0f)));
+    EXPECT_EQ(screen->nodeMenuHover, 1);
+
+    screen->nodeMenuBand = -1;
+    screen->placeEditBox(2, {bandX(), bandY()});
+    screen->mouseMove(
+        event(xOfLayer((float)screen->editBoxX + 140.0f), yOfLayer((float)screen->editBoxY + 5.0f)));
+    EXPECT_EQ(screen->editBoxHover, 7);
+}
+
+TEST_F(ScreenInputEq, NodeDragSetsValuesWithoutGesturesAndEndsOnRelease)
+{
+    press(bandX(), bandY());
+    EXPECT_EQ(screen->eqDragNode, 2);
+    drag(xOfU(0.25f), yOfV(-0.68f)); // +12 dB
+    EXPECT_NEAR(normalised("eq2f"), 0.25f, 1.0e-4f);
+    EXPECT_NEAR(normalised("eq2g"), 1.0f, 1.0e-4f);
+    release(xOfU(0.25f), yOfV(-0.68f));
+    EXPECT_EQ(screen->eqDragNode, -1);
+    EXPECT_EQ(recorder->count(GestureRecorder::Kind::begin), 0);
+    EXPECT_TRUE(recorder->balanced(true));
+}
+
+TEST_F(ScreenInputEq, EditBoxKnobHoldsOneGestureUntilTheRelease)
+{
+    screen->placeEditBox(2, {bandX(), bandY()});
+    const float knobX = xOfLayer((float)screen->editBoxX + 56.0f),
+                knobY = yOfLayer((float)screen->editBoxY + 28.0f);
+    press(knobX, knobY); // the GAIN knob
+    EXPECT_EQ(screen->editBoxDrag, 1);
+    drag(knobX, knobY - 112.0f);
+    EXPECT_NEAR(normalised("eq2g"), 1.0f, 1.0e-3f);
+    // A page change ends the knob's gesture too.
+    screen->setPage(VekScreen::playPage);
+    drag(knobX, knobY);
+    EXPECT_NEAR(normalised("eq2g"), 1.0f, 1.0e-3f);
+    EXPECT_EQ(recorder->count(GestureRecorder::Kind::end, "eq2g"), 1);
+    release(knobX, knobY);
+    EXPECT_TRUE(recorder->balanced());
+}
+
+TEST_F(ScreenInputEq, PressesWhileTheScreenIsOffLeaveTheEqualiserAlone)
+{
+    screen->powerState = VekScreen::offState;
+    press(bandX(), bandY());
+    drag(xOfU(0.1f), yOfV(0.1f));
+    release(xOfU(0.1f), yOfV(0.1f));
+    screen->mouseDoubleClick(event(xOfU(0.3f), yOfV(0.0f), false, 2));
+    EXPECT_TRUE(recorder->events().empty());
 }
 } // namespace

@@ -248,6 +248,21 @@ TEST_F(ScreenTest, TheEffectLayerFollowsTheEchoTimeInTwentyMillisecondSteps)
     EXPECT_NE(screen->fxLayerKey, key);
 }
 
+TEST_F(ScreenTest, TheStereoLayerFollowsTheCorrelationAtItsReadoutStep)
+{
+    screen->setPage(VekScreen::stereoPage);
+    screen->powerState = VekScreen::onState;
+    processor.stereoCorrelation.store(0.871f);
+    screen->renderFrame();
+    const double key = screen->fxLayerKey;
+    processor.stereoCorrelation.store(0.872f); // still reads +0.87
+    screen->renderFrame();
+    EXPECT_EQ(screen->fxLayerKey, key);
+    processor.stereoCorrelation.store(0.5f);
+    screen->renderFrame();
+    EXPECT_NE(screen->fxLayerKey, key);
+}
+
 TEST_F(ScreenTest, TheSpillTintIsTheMeanOfTheSampledColours)
 {
     screen->powerState = VekScreen::offState;

@@ -54,8 +54,9 @@ double antiAliasDb(const VekAudioProcessor& p, double freq, double rate)
 {
     const std::complex<double> z1 = std::polar(1.0, -juce::MathConstants<double>::twoPi * freq / rate);
     const std::complex<double> z2 = z1 * z1;
-    const auto h = ((double)p.aaB0 + (double)p.aaB1 * z1 + (double)p.aaB2 * z2) /
-                   (1.0 + (double)p.aaA1 * z1 + (double)p.aaA2 * z2);
+    const auto h = ((double)p.assetRateMemcard.aaB0 + (double)p.assetRateMemcard.aaB1 * z1 +
+                    (double)p.assetRateMemcard.aaB2 * z2) /
+                   (1.0 + (double)p.assetRateMemcard.aaA1 * z1 + (double)p.assetRateMemcard.aaA2 * z2);
     return 2.0 * signals::toDb(std::abs(h));
 }
 } // namespace
@@ -79,9 +80,10 @@ TEST(AssetRate, ResamplesOnlyBelowTheHostRate)
         SCOPED_TRACE(testing::Message() << c.hostRate << " Hz, choice " << c.choice);
         auto h = makeChain(c.hostRate, {{"srate", (float)c.choice}});
         h->processCopy(signals::sine(1000.0, 0.1f, c.hostRate, 256));
-        EXPECT_EQ(h->proc.resampleOn, c.on);
-        EXPECT_FLOAT_EQ(h->proc.resampleRatio, c.on ? (float)(target[c.choice] / c.hostRate) : 1.0f);
-        EXPECT_EQ(h->proc.assetRateIndex, c.choice);
+        EXPECT_EQ(h->proc.assetRateMemcard.resampleOn, c.on);
+        EXPECT_FLOAT_EQ(h->proc.assetRateMemcard.resampleRatio,
+                        c.on ? (float)(target[c.choice] / c.hostRate) : 1.0f);
+        EXPECT_EQ(h->proc.assetRateMemcard.assetRateIndex, c.choice);
     }
 }
 
@@ -134,18 +136,18 @@ TEST(AssetRate, RedesignsAfterPreparationAndOnChange)
 {
     const auto expectSameDesign = [](const VekAudioProcessor& a, const VekAudioProcessor& b)
     {
-        EXPECT_EQ(a.aaB0, b.aaB0);
-        EXPECT_EQ(a.aaB1, b.aaB1);
-        EXPECT_EQ(a.aaB2, b.aaB2);
-        EXPECT_EQ(a.aaA1, b.aaA1);
-        EXPECT_EQ(a.aaA2, b.aaA2);
+        EXPECT_EQ(a.assetRateMemcard.aaB0, b.assetRateMemcard.aaB0);
+        EXPECT_EQ(a.assetRateMemcard.aaB1, b.assetRateMemcard.aaB1);
+        EXPECT_EQ(a.assetRateMemcard.aaB2, b.assetRateMemcard.aaB2);
+        EXPECT_EQ(a.assetRateMemcard.aaA1, b.assetRateMemcard.aaA1);
+        EXPECT_EQ(a.assetRateMemcard.aaA2, b.assetRateMemcard.aaA2);
     };
 
     // Same choice, new host rate: preparation forces a new design.
     auto moved = makeChain(48000.0, {{"srate", rate24k}});
     moved->processCopy(signals::sine(1000.0, 0.1f, 48000.0, 512));
     moved->prepare(44100.0, 512);
-    EXPECT_EQ(moved->proc.assetRateIndex, -1);
+    EXPECT_EQ(moved->proc.assetRateMemcard.assetRateIndex, -1);
     moved->processCopy(signals::sine(1000.0, 0.1f, 44100.0, 64));
     auto fresh = makeChain(44100.0, {{"srate", rate24k}});
     fresh->processCopy(signals::sine(1000.0, 0.1f, 44100.0, 64));
@@ -197,7 +199,7 @@ TEST(Memcard, MemcardGainFollowsTheAmount)
     {
         auto h = makeChain(48000.0, {{"adpcm", amount}});
         h->processCopy(signals::sine(1000.0, 0.1f, 48000.0, 64));
-        EXPECT_FLOAT_EQ(h->proc.memcardGain, gain);
+        EXPECT_FLOAT_EQ(h->proc.assetRateMemcard.memcardGain, gain);
     }
 }
 

@@ -11,7 +11,7 @@ PresetSnapshot bankOf(int records, float driveVoicing = 2.0f, int noiseType = 1)
     {
         PresetRecord r;
         r.name = "REC " + juce::String(i);
-        r.voicing[5] = driveVoicing;
+        r.voicing[voicingDrive] = driveVoicing;
         r.noiseType = noiseType;
         s.presets.add(r);
     }
@@ -138,6 +138,45 @@ TEST(BlockFrame, EmptyAndNonFiniteBlocksLeaveTheMeterAndStateSound)
     h.process(after);
     EXPECT_TRUE(signals::allFinite(after));
     EXPECT_GT(signals::rms(after, 0, 24000), 1e-4);
+}
+
+// Input near the float limit, amplified by a band or any feedback path, must
+// not leave a non-finite value in the chain: once the input is sane again,
+// the output is as if the burst had been merely loud.
+TEST(BlockFrame, HugeFiniteInputLeavesNoNonFiniteState)
+{
+    for (const bool everyStage : {false, true})
+    {
+        ProcessorHarness h(48000.0, 512);
+        h.setAllStagesAtRest();
+        if (everyStage)
+        {
+            for (const char* id :
+                 {"amount", "rate", "crush", "noise",  "mix",   "locut", "drive", "wear",  "pitch", "reverse",
+                  "echo",   "verb", "width", "imager", "dlypp", "adpcm", "hall",  "tvset", "skip",  "slam"})
+                h.set(id, 1.0f);
+            h.set("srate", 2.0f);
+            h.set("aux", 2.0f);
+        }
+        h.set("eq1on", 1.0f);
+        h.set("eq1g", 12.0f);
+        h.prepare();
+
+        for (const float huge : {3.0e38f, -3.4e38f, 1.0e30f})
+        {
+            auto burst = signals::sine(440.0, 0.3f, 48000.0, 512);
+            burst.setSample(0, 100, huge);
+            burst.setSample(1, 101, huge);
+            h.process(burst);
+        }
+        auto after = signals::sine(440.0, 0.3f, 48000.0, 5 * 48000);
+        h.process(after);
+        // Every line has passed its longest delay and every follower has settled.
+        const int tail = 4 * 48000;
+        EXPECT_TRUE(signals::allFinite(after)) << everyStage;
+        EXPECT_GT(signals::rms(after, 0, tail), 1e-3) << everyStage;
+        EXPECT_LT(signals::peak(after, 0, tail), 10.0) << everyStage;
+    }
 }
 
 TEST(BlockFrame, ChannelsBeyondTheSecondAreUntouched)

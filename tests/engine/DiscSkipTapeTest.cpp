@@ -227,15 +227,15 @@ INSTANTIATE_TEST_SUITE_P(Tempi, DiscSkipTempoTest,
 TEST_F(DiscSkipTest, ZeroSkipReturnsTheInputAndDrawsNothing)
 {
     h.prepare();
-    const auto seed = h.proc.skipRandom.getSeed();
+    const auto seed = h.proc.discSkip.skipRandom.getSeed();
     const auto in = signals::noise(48000, 0.5f);
     const auto out = h.processCopy(in);
     for (int ch = 0; ch < 2; ++ch)
         for (int n = 0; n < in.getNumSamples(); ++n)
             ASSERT_NEAR(out.getSample(ch, n), in.getSample(ch, n), rounding)
                 << "channel " << ch << " sample " << n;
-    EXPECT_EQ(h.proc.skipRandom.getSeed(), seed);
-    EXPECT_EQ(h.proc.skipCountdown, 1);
+    EXPECT_EQ(h.proc.discSkip.skipRandom.getSeed(), seed);
+    EXPECT_EQ(h.proc.discSkip.skipCountdown, 1);
 }
 
 TEST_F(DiscSkipTest, TurningSkipUpDecidesOnTheFirstSampleAboveThreshold)
@@ -247,18 +247,18 @@ TEST_F(DiscSkipTest, TurningSkipUpDecidesOnTheFirstSampleAboveThreshold)
     // The 30 ms ramp passes 0.001 on its second sample (1/1440, then 2/1440).
     auto one = signals::constant(0.25f, 1);
     h.process(one, 1);
-    EXPECT_EQ(h.proc.skipRepeats, 0);
-    EXPECT_EQ(h.proc.skipCountdown, 1);
+    EXPECT_EQ(h.proc.discSkip.skipRepeats, 0);
+    EXPECT_EQ(h.proc.discSkip.skipCountdown, 1);
     EXPECT_NEAR(one.getSample(0, 0), 0.25f, rounding);
 
     h.process(one, 1);
-    EXPECT_GT(h.proc.skipRepeats, 0);
-    EXPECT_EQ(h.proc.skipStart, h.proc.skipWritePos - 1u);
+    EXPECT_GT(h.proc.discSkip.skipRepeats, 0);
+    EXPECT_EQ(h.proc.discSkip.skipStart, h.proc.discSkip.skipWritePos - 1u);
     EXPECT_NEAR(one.getSample(0, 0), 0.25f, rounding) << "a decided event plays from the next sample";
-    EXPECT_EQ(h.proc.skipPosition, 0);
+    EXPECT_EQ(h.proc.discSkip.skipPosition, 0);
 
     h.process(one, 1);
-    EXPECT_EQ(h.proc.skipPosition, 1);
+    EXPECT_EQ(h.proc.discSkip.skipPosition, 1);
 }
 
 TEST_F(DiscSkipTest, EventEndsAtOnceWhenSkipReturnsToZero)
@@ -267,18 +267,18 @@ TEST_F(DiscSkipTest, EventEndsAtOnceWhenSkipReturnsToZero)
     h.prepare();
     // Run until an event is playing that would outlast the 30 ms ramp down.
     int blocks = 0;
-    while (!(h.proc.skipRepeats >= 2 && h.proc.skipLength >= 3000) && blocks++ < 2000)
+    while (!(h.proc.discSkip.skipRepeats >= 2 && h.proc.discSkip.skipLength >= 3000) && blocks++ < 2000)
     {
         auto block = counter(512);
         h.process(block);
     }
-    ASSERT_GE(h.proc.skipRepeats, 2);
+    ASSERT_GE(h.proc.discSkip.skipRepeats, 2);
 
     h.set("skip", 0.0f);
     const auto in = counter(4800);
     const auto out = h.processCopy(in);
-    EXPECT_EQ(h.proc.skipRepeats, 0);
-    EXPECT_FALSE(h.proc.skipActive);
+    EXPECT_EQ(h.proc.discSkip.skipRepeats, 0);
+    EXPECT_FALSE(h.proc.discSkip.skipActive);
     for (int n = 1440; n < in.getNumSamples(); ++n)
         ASSERT_NEAR(out.getSample(0, n), in.getSample(0, n), rounding) << n;
 }
@@ -307,7 +307,7 @@ TEST_F(DiscSkipTest, WritePositionWrapsWithoutChangingTheSkips)
     const auto fromZero = h.processCopy(in);
 
     h.prepare();
-    h.proc.skipWritePos = 0xFFFFFF00u; // the first event plays across the wrap
+    h.proc.discSkip.skipWritePos = 0xFFFFFF00u; // the first event plays across the wrap
     const auto acrossWrap = h.processCopy(in);
 
     ASSERT_TRUE(signals::allFinite(acrossWrap));

@@ -58,8 +58,8 @@ double toneGainDb(ProcessorHarness& h, double hz, int channel, float amplitude =
 // set-up; set them here too so that the side-chain can be judged on its own.
 void setFollower(ProcessorHarness& h)
 {
-    h.proc.envAttack = 1.0f - std::exp(-1.0f / (0.004f * (float)h.sampleRate));
-    h.proc.envRelease = 1.0f - std::exp(-1.0f / (0.15f * (float)h.sampleRate));
+    h.proc.lowCutDriveCrush.envAttack = 1.0f - std::exp(-1.0f / (0.004f * (float)h.sampleRate));
+    h.proc.lowCutDriveCrush.envRelease = 1.0f - std::exp(-1.0f / (0.15f * (float)h.sampleRate));
 }
 
 struct ShapeCase
@@ -269,11 +269,11 @@ TEST(Equaliser, SwitchedOffBandDecaysItsSpectralGain)
     auto h = makeRig({mapping::bell, 12.0f, 1000.0f, 0.45f, 0, true});
     setFollower(*h);
     h->processCopy(signals::sine(bandCentre(*h, 1), 0.5f, 48000, 48000));
-    const float before = h->proc.bandGain[0];
+    const float before = h->proc.equaliser.bandGain[0];
     ASSERT_GT(before, 9.0f);
 
     h->set("eq1on", 0.0f);
     h->processCopy(signals::constant(0.0f, 512 * 3));
     EXPECT_EQ(h->proc.liveBandGainDb[0].load(), 0.0f);
-    EXPECT_NEAR(h->proc.bandGain[0], before * 0.8f * 0.8f * 0.8f, 1e-4f);
+    EXPECT_NEAR(h->proc.equaliser.bandGain[0], before * 0.8f * 0.8f * 0.8f, 1e-4f);
 }

@@ -46,8 +46,8 @@ TEST(ConsoleHall, FirstArrivalComesAfterPreDelayAndTank)
         // half-rate steps, before the tank speaks.
         const int left = firstArrival(out, 0, 1);
         const int right = firstArrival(out, 1, 1);
-        EXPECT_EQ(left, 2 * (h.proc.hallPreDelayLength + h.proc.hallLine1Length) + 1) << rate;
-        EXPECT_EQ(right, 2 * (h.proc.hallPreDelayLength + h.proc.hallLine3Length) + 1) << rate;
+        EXPECT_EQ(left, 2 * (h.proc.hall.hallPreDelayLength + h.proc.hall.hallLine1Length) + 1) << rate;
+        EXPECT_EQ(right, 2 * (h.proc.hall.hallPreDelayLength + h.proc.hall.hallLine3Length) + 1) << rate;
         if (rate == 48000.0)
         {
             EXPECT_EQ(left, 4023);
@@ -75,13 +75,13 @@ TEST(ConsoleHall, TailDecaysAndStopsOnceHallIsTurnedDown)
     auto rest = h.processCopy(signals::constant(0.0f, 48000 * 4));
     EXPECT_EQ(signals::peak(rest, 0, 1440), 0.0);
     EXPECT_EQ(signals::peak(rest, 1, 1440), 0.0);
-    EXPECT_LE(std::abs(h.proc.hallOutL), 1e-6f);
-    EXPECT_LE(std::abs(h.proc.hallOutR), 1e-6f);
-    const int toggle = h.proc.hallToggle;
-    const float acc = h.proc.hallAccL;
+    EXPECT_LE(std::abs(h.proc.hall.hallOutL), 1e-6f);
+    EXPECT_LE(std::abs(h.proc.hall.hallOutR), 1e-6f);
+    const int toggle = h.proc.hall.hallToggle;
+    const float acc = h.proc.hall.hallAccL;
     h.processCopy(signals::noise(4096, 0.5f));
-    EXPECT_EQ(h.proc.hallToggle, toggle);
-    EXPECT_EQ(h.proc.hallAccL, acc);
+    EXPECT_EQ(h.proc.hall.hallToggle, toggle);
+    EXPECT_EQ(h.proc.hall.hallAccL, acc);
 }
 
 TEST(ConsoleHall, AtZeroWithSilentTanksChangesNothing)
@@ -96,9 +96,9 @@ TEST(ConsoleHall, AtZeroWithSilentTanksChangesNothing)
         for (int ch = 0; ch < channels; ++ch)
             for (int i = 0; i < input.getNumSamples(); ++i)
                 ASSERT_NEAR(out.getSample(ch, i), input.getSample(ch, i), 1e-6f) << ch << " " << i;
-        EXPECT_EQ(h.proc.hallToggle, 0);
-        EXPECT_EQ(h.proc.hallAccL, 0.0f);
-        EXPECT_EQ(h.proc.hallInput, 0.0f);
+        EXPECT_EQ(h.proc.hall.hallToggle, 0);
+        EXPECT_EQ(h.proc.hall.hallAccL, 0.0f);
+        EXPECT_EQ(h.proc.hall.hallInput, 0.0f);
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include "support/ProcessorHarness.h"
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 constexpr double rate = 8000.0; // keeps the multi-second captures quick
@@ -336,6 +339,47 @@ TEST(ListenCaptureRace, CancelAndRestartInsideABlockIsNotHandedOver)
     EXPECT_EQ(h.proc.captureWaited, 100);
     EXPECT_GT(h.proc.captureTarget, 0);
     EXPECT_TRUE(std::isfinite(h.proc.matchProgress.load()));
+}
+
+// A cancel from the message thread may land anywhere in a capturing block;
+// once the block is over, an idle listen shows no progress.
+TEST(ListenCaptureRace, CancelDuringABlockLeavesNoProgressBehind)
+{
+    ProcessorHarness h(rate, 64);
+    h.setAllStagesAtRest();
+    h.prepare();
+    auto block = loudTone(rate, 64);
+    std::atomic<bool> running{true};
+    std::atomic<int> blocks{0};
+    std::thread audio(
+        [&]
+        {
+            juce::MidiBuffer midi;
+            while (running.load())
+            {
+                auto b = block;
+                h.proc.processBlock(b, midi);
+                blocks.fetch_add(1);
+            }
+        });
+
+    int leftBehind = 0;
+    for (int cycle = 0; cycle < 400; ++cycle)
+    {
+        h.proc.startListening();
+        const int start = blocks.load();
+        while (blocks.load() < start + 2 + cycle % 3)
+            std::this_thread::yield();
+        h.proc.cancelListening();
+        const int cancelled = blocks.load();
+        while (blocks.load() < cancelled + 2)
+            std::this_thread::yield();
+        if ((MatchState)h.proc.matchState.load() == MatchState::idle && h.proc.matchProgress.load() != 0.0f)
+            ++leftBehind;
+    }
+    running.store(false);
+    audio.join();
+    EXPECT_EQ(leftBehind, 0);
 }
 
 TEST_F(ListenCapture, PreparationDropsAListen)

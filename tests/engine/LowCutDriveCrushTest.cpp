@@ -19,8 +19,8 @@ void useVoicing(ProcessorHarness& h, float crushFactor, float driveFactor)
 {
     PresetRecord record;
     record.name = "TEST";
-    record.voicing[4] = crushFactor;
-    record.voicing[5] = driveFactor;
+    record.voicing[voicingCrush] = crushFactor;
+    record.voicing[voicingDrive] = driveFactor;
     PresetSnapshot bank;
     bank.presets.add(record);
     h.proc.presetBank.setContent(bank);
@@ -109,8 +109,8 @@ TEST(LowCutDriveCrush, DriveGainFollowsDriveFilterAndCharacter)
         auto h = makeChain({{"drive", c.drive}, {"filter", c.filter}}, 1.0f, c.factor);
         h->processCopy(signals::sine(1000.0, 0.1f, rate, 512));
         EXPECT_FLOAT_EQ(h->proc.driveFactor, c.factor);
-        EXPECT_NEAR(h->proc.driveGain, c.expectedGain, 1.0e-5);
-        EXPECT_NEAR(h->proc.driveNorm, std::tanh(c.expectedGain), 1.0e-5);
+        EXPECT_NEAR(h->proc.lowCutDriveCrush.driveGain, c.expectedGain, 1.0e-5);
+        EXPECT_NEAR(h->proc.lowCutDriveCrush.driveNorm, std::tanh(c.expectedGain), 1.0e-5);
     }
 }
 
@@ -159,7 +159,7 @@ TEST(LowCutDriveCrush, EnvelopeAttacksIn4msAndReleasesIn150ms)
     h->process(rest);
     const float level = h->proc.channels[0].envelope;
     EXPECT_NEAR(afterAttack / level, 1.0 - std::exp(-1.0), 0.02);
-    EXPECT_NEAR(h->proc.envelopeNorm[0], level / (level + 0.02f), 1.0e-6);
+    EXPECT_NEAR(h->proc.lowCutDriveCrush.envelopeNorm[0], level / (level + 0.02f), 1.0e-6);
 
     auto silence = signals::constant(0.0f, 7200);
     h->process(silence);

@@ -23,8 +23,8 @@ void useBank(ProcessorHarness& h, float noiseFactor)
     {
         PresetRecord record;
         record.name = "BED" + juce::String(bed);
-        record.voicing[3] = noiseFactor;
-        record.voicing[5] = 1.0f;
+        record.voicing[voicingNoise] = noiseFactor;
+        record.voicing[voicingDrive] = 1.0f;
         record.noiseType = bed;
         bank.presets.add(record);
     }
@@ -185,7 +185,7 @@ TEST(LowpassNoise, QuietToneFollowsTheTenPoleResponse)
         {
             const double f = 2.0 * std::round(fc * ratio / 2.0); // whole cycles in 0.5 s
             auto h = makeChain({{"filter", filter}});
-            h->proc.filterSweepPhase = juce::MathConstants<double>::pi - sweepRate * 0.35;
+            h->proc.lowpassNoise.filterSweepPhase = juce::MathConstants<double>::pi - sweepRate * 0.35;
             const auto out = h->processCopy(signals::sine(f, 1.0e-4f, rate, (int)(0.6 * rate)));
             const double g = 0.4 * ((1.0 - filter) * 0.9 + 1.0);
             const double cutoff = fc + 450.0 * h->proc.channels[0].envelope;
@@ -218,13 +218,15 @@ TEST(LowpassNoise, CoefficientsFollowTheEnvelopeEveryEighthSample)
         for (int j = 0; j < 5; ++j)
         {
             const double a1 = 1.0 / (1.0 + g * (g + damping[j]));
-            EXPECT_NEAR(h->proc.svfA1[ch][j], a1, 1e-6 * a1) << "channel " << ch << " section " << j;
-            EXPECT_NEAR(h->proc.svfA2[ch][j], g * a1, 1e-5 * g * a1) << "channel " << ch << " section " << j;
-            EXPECT_NEAR(h->proc.svfA3[ch][j], g * g * a1, 1e-5 * g * g * a1)
+            EXPECT_NEAR(h->proc.lowpassNoise.svfA1[ch][j], a1, 1e-6 * a1)
+                << "channel " << ch << " section " << j;
+            EXPECT_NEAR(h->proc.lowpassNoise.svfA2[ch][j], g * a1, 1e-5 * g * a1)
+                << "channel " << ch << " section " << j;
+            EXPECT_NEAR(h->proc.lowpassNoise.svfA3[ch][j], g * g * a1, 1e-5 * g * g * a1)
                 << "channel " << ch << " section " << j;
         }
     }
-    EXPECT_LT(h->proc.svfA1[0][0], h->proc.svfA1[1][0]);
+    EXPECT_LT(h->proc.lowpassNoise.svfA1[0][0], h->proc.lowpassNoise.svfA1[1][0]);
 }
 
 // The slow sweep moves the cutoff by +-9 %: a quiet 300 Hz tone differs
@@ -234,7 +236,7 @@ TEST(LowpassNoise, CutoffSweepsByNinePercent)
     auto measure = [](double phase)
     {
         auto h = makeChain({{"filter", 0.0f}});
-        h->proc.filterSweepPhase = phase;
+        h->proc.lowpassNoise.filterSweepPhase = phase;
         const auto out = h->processCopy(signals::sine(300.0, 1.0e-4f, rate, 14400));
         return toneDb(out, 300.0, 4800);
     };
@@ -251,9 +253,9 @@ TEST(LowpassNoise, SweepPhaseAdvancesAndSurvivesPreparation)
     auto h = makeChain({});
     auto silence = signals::constant(0.0f, 48000);
     h->process(silence);
-    EXPECT_NEAR(h->proc.filterSweepPhase, 0.3455752, 1e-6);
+    EXPECT_NEAR(h->proc.lowpassNoise.filterSweepPhase, 0.3455752, 1e-6);
     h->prepare();
-    EXPECT_NEAR(h->proc.filterSweepPhase, 0.3455752, 1e-6);
+    EXPECT_NEAR(h->proc.lowpassNoise.filterSweepPhase, 0.3455752, 1e-6);
 }
 
 // A loud tone opens the cutoff by 450 Hz per unit of envelope. The loud tone
@@ -271,7 +273,7 @@ TEST(LowpassNoise, CutoffOpensWithTheEnvelope)
         input.addFrom(ch, 0, high, ch, 0, n);
     }
     auto h = makeChain({{"filter", 0.0f}});
-    h->proc.filterSweepPhase = 0.0;
+    h->proc.lowpassNoise.filterSweepPhase = 0.0;
     const auto out = h->processCopy(input);
     const double envelope = h->proc.channels[0].envelope;
     ASSERT_GT(envelope, 0.4);
@@ -310,8 +312,8 @@ TEST(LowpassNoise, NoiseAtThresholdChangesNothing)
         const auto out = h->processCopy(input);
         for (int i = 0; i < out.getNumSamples(); ++i)
             ASSERT_EQ(out.getSample(0, i), reference.getSample(0, i)) << "spu " << spu << " sample " << i;
-        EXPECT_EQ(h->proc.spuNoiseRegister, 19029u);
-        EXPECT_EQ(h->proc.noiseBedPosition, 0.0);
+        EXPECT_EQ(h->proc.lowpassNoise.spuNoiseRegister, 19029u);
+        EXPECT_EQ(h->proc.lowpassNoise.noiseBedPosition, 0.0);
     }
 }
 
@@ -325,15 +327,15 @@ TEST(LowpassNoise, SpuGeneratorStartsTheSameAfterEveryPreparation)
     EXPECT_NEAR(ref[5] / 0.45, 0.058069, 1e-6);
     for (int pass = 0; pass < 2; ++pass)
     {
-        uint32_t previous = h->proc.spuNoiseRegister;
+        uint32_t previous = h->proc.lowpassNoise.spuNoiseRegister;
         EXPECT_EQ(previous, 19029u);
         for (int k = 0; k < 48; ++k)
         {
             auto one = signals::constant(0.0f, 1);
             h->process(one, 1);
-            EXPECT_FLOAT_EQ(h->proc.noiseSample, ref[(size_t)k]) << "sample " << k;
-            EXPECT_EQ(h->proc.spuNoiseRegister != previous, k % 6 == 5) << "sample " << k;
-            previous = h->proc.spuNoiseRegister;
+            EXPECT_FLOAT_EQ(h->proc.lowpassNoise.noiseSample, ref[(size_t)k]) << "sample " << k;
+            EXPECT_EQ(h->proc.lowpassNoise.spuNoiseRegister != previous, k % 6 == 5) << "sample " << k;
+            previous = h->proc.lowpassNoise.spuNoiseRegister;
         }
         h->prepare();
     }
@@ -351,7 +353,7 @@ TEST(LowpassNoise, SpuGeneratorPeriod)
         stereoBlock.clear();
         h->process(stereoBlock, 6);
         ++shifts;
-    } while (h->proc.spuNoiseRegister != 19029u && shifts < 40000);
+    } while (h->proc.lowpassNoise.spuNoiseRegister != 19029u && shifts < 40000);
     EXPECT_EQ(shifts, 32767);
     EXPECT_EQ(shifts * 6, 196602);
 }
@@ -422,13 +424,13 @@ TEST(LowpassNoise, RecordingPositionAdvancesAndWraps)
     auto h = makeChain({{"noise", 1.0f}});
     auto block = signals::constant(0.0f, 1000);
     h->process(block);
-    EXPECT_NEAR(h->proc.noiseBedPosition, 918.75, 1e-6);
+    EXPECT_NEAR(h->proc.lowpassNoise.noiseBedPosition, 918.75, 1e-6);
 
     const int n = noisebeds::get(0).numSamples;
-    h->proc.noiseBedPosition = (double)(n - 1) - 0.5;
+    h->proc.lowpassNoise.noiseBedPosition = (double)(n - 1) - 0.5;
     auto one = signals::constant(0.0f, 1);
     h->process(one);
-    EXPECT_NEAR(h->proc.noiseBedPosition, 0.41875, 1e-6);
+    EXPECT_NEAR(h->proc.lowpassNoise.noiseBedPosition, 0.41875, 1e-6);
 
     // Radio is longer than standard; a position beyond standard's loop wraps
     // when standard comes back.
@@ -436,8 +438,8 @@ TEST(LowpassNoise, RecordingPositionAdvancesAndWraps)
     ASSERT_GT(radio, n);
     h->set("city", 1.0f);
     h->process(one);
-    h->proc.noiseBedPosition = (double)(n + 100);
+    h->proc.lowpassNoise.noiseBedPosition = (double)(n + 100);
     h->set("city", 0.0f);
     h->process(one);
-    EXPECT_NEAR(h->proc.noiseBedPosition, std::fmod(n + 100 + 0.91875, (double)(n - 1)), 1e-6);
+    EXPECT_NEAR(h->proc.lowpassNoise.noiseBedPosition, std::fmod(n + 100 + 0.91875, (double)(n - 1)), 1e-6);
 }

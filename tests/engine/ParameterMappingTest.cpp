@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "host/ExpectedParameters.h"
+
 #include "engine/ParameterTable.h"
 #include "engine/ValueMappings.h"
 #include "engine/VekAudioProcessor.h"
@@ -178,33 +180,48 @@ TEST(ValueMappings, ChoicesPitchAndCharacter)
     EXPECT_FALSE(mapping::isOn(0.5f));
 }
 
-TEST(ParameterLayout, OrderIdsAndDefaults)
+// Against the host suites' own list of the 85 parameters, written
+// independently of the table the layout is built from.
+TEST(ParameterLayout, OrderIdsNamesDefaultsAndChoices)
 {
     VekAudioProcessor p;
     const auto& params = p.getParameters();
-    ASSERT_EQ(params.size(), 85);
+    const auto& expected = korvalen::hosttest::expectedParameters();
+    ASSERT_EQ(params.size(), (int)expected.size());
 
-    auto idAt = [&](int i) { return dynamic_cast<juce::AudioProcessorParameterWithID*>(params[i])->paramID; };
-    EXPECT_EQ(idAt(0), "amount");
-    EXPECT_EQ(idAt(25), "eq1f");
-    EXPECT_EQ(idAt(31), "eq1ch");
-    EXPECT_EQ(idAt(80), "eq8ch");
-    EXPECT_EQ(idAt(84), "city");
-
-    for (int i = 0; i < param::count; ++i)
+    for (size_t i = 0; i < expected.size(); ++i)
     {
-        EXPECT_EQ(idAt(i), param::idOf(i));
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(params[i]);
-        ASSERT_NE(ranged, nullptr);
-        EXPECT_NEAR(ranged->convertFrom0to1(ranged->getDefaultValue()), param::defaultOf(i), 1e-6f)
-            << idAt(i);
-        EXPECT_EQ(ranged->getVersionHint(), 1);
+        const auto& e = expected[i];
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(params[(int)i]);
+        ASSERT_NE(ranged, nullptr) << e.id;
+        EXPECT_EQ(ranged->paramID, e.id) << i;
+        EXPECT_EQ(ranged->getName(64), e.name) << e.id;
+        EXPECT_NEAR(ranged->getDefaultValue(), e.defaultNormalised(), 1e-6f) << e.id;
+        EXPECT_EQ(ranged->getText(ranged->getDefaultValue(), 64), e.defaultText()) << e.id;
+        EXPECT_EQ(ranged->getVersionHint(), 1) << e.id;
+        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*>(ranged))
+        {
+            EXPECT_EQ(choice->choices, e.choices) << e.id;
+        }
     }
+}
 
-    for (int n = 0; n < 8; ++n)
-        EXPECT_NEAR(
-            p.parameters.getRawParameterValue(param::idOf(param::bandIndex(n, param::bandFreq)))->load(),
-            0.1f + 0.11f * (float)n, 1e-6f);
+// The positions the engine reads raw values at are the positions the host sees.
+TEST(ParameterLayout, IndexEnumNamesTheRowsItPointsAt)
+{
+    struct Case
+    {
+        int index;
+        const char* id;
+    };
+    for (const Case c :
+         {Case{param::amount, "amount"}, Case{param::nspu, "nspu"}, Case{param::firstBand, "eq1f"},
+          Case{param::bandIndex(0, param::bandChannel), "eq1ch"},
+          Case{param::bandIndex(7, param::bandFreq), "eq8f"},
+          Case{param::bandIndex(7, param::bandChannel), "eq8ch"}, Case{param::power, "power"},
+          Case{param::stereo, "stereo"}, Case{param::aux, "aux"}, Case{param::city, "city"}})
+        EXPECT_EQ(param::idOf(c.index), juce::String(c.id)) << c.index;
+    EXPECT_EQ(param::count, (int)korvalen::hosttest::expectedParameters().size());
 }
 
 TEST(ParameterLayout, FrameworkTextConversions)

@@ -131,7 +131,7 @@ TEST(PitchReverse, RoundingBandAroundTheCentreLeavesTheSignalAlone)
 TEST(PitchReverse, RatioGlidesAndSurvivesPreparation)
 {
     auto h = makeChain({{"pitch", 1.0f}});
-    EXPECT_FLOAT_EQ(h->proc.pitchRatio, 1.0f);
+    EXPECT_FLOAT_EQ(h->proc.pitchReverse.pitchRatio, 1.0f);
     const double target = std::pow(2.0, 3.0 / 12.0);
     const double step = 8.5 / rate;
 
@@ -142,12 +142,12 @@ TEST(PitchReverse, RatioGlidesAndSurvivesPreparation)
         h->process(silence);
         done = n;
         const double expected = target + (1.0 - target) * std::pow(1.0 - step, n);
-        EXPECT_NEAR(h->proc.pitchRatio, expected, 2e-4) << "after " << n << " samples";
+        EXPECT_NEAR(h->proc.pitchReverse.pitchRatio, expected, 2e-4) << "after " << n << " samples";
     }
     // About 63 % of the way after 118 ms.
-    const float settled = h->proc.pitchRatio;
+    const float settled = h->proc.pitchReverse.pitchRatio;
     h->prepare();
-    EXPECT_FLOAT_EQ(h->proc.pitchRatio, settled);
+    EXPECT_FLOAT_EQ(h->proc.pitchReverse.pitchRatio, settled);
 }
 
 // Through the shifter an impulse comes back once from each tap: the delay of

@@ -43,17 +43,18 @@ TEST_P(PreparationAtRate, SizesEveryLineFromTheRate)
         EXPECT_EQ(cs.adpcmStep, 0.00006103515625f);
         EXPECT_EQ(cs.resamplePhase, 1.0);
     }
-    EXPECT_EQ(p.roomLine.size(), c.room);
-    EXPECT_EQ(p.echoDelay, (float)c.echoDelay);
-    EXPECT_EQ(p.echoTarget, (float)c.echoDelay);
-    const int hall[4]{p.hallLine1Length, p.hallLine2Length, p.hallLine3Length, p.hallLine4Length};
+    EXPECT_EQ(p.auxOutputs.roomLine.size(), c.room);
+    EXPECT_EQ(p.echoReverb.echoDelay, (float)c.echoDelay);
+    EXPECT_EQ(p.echoReverb.echoTarget, (float)c.echoDelay);
+    const int hall[4]{p.hall.hallLine1Length, p.hall.hallLine2Length, p.hall.hallLine3Length,
+                      p.hall.hallLine4Length};
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(hall[k], c.hall[k]) << k;
-    EXPECT_EQ(p.hallAllpass1Length, c.hallAllpass[0]);
-    EXPECT_EQ(p.hallAllpass2Length, c.hallAllpass[1]);
-    EXPECT_EQ(p.hallPreDelayLength, c.preDelay);
-    EXPECT_EQ(p.hallLine1.size(), (size_t)c.hall[0] + 8);
-    EXPECT_EQ(p.hallPreDelay.size(), (size_t)c.preDelay + 4);
+    EXPECT_EQ(p.hall.hallAllpass1Length, c.hallAllpass[0]);
+    EXPECT_EQ(p.hall.hallAllpass2Length, c.hallAllpass[1]);
+    EXPECT_EQ(p.hall.hallPreDelayLength, c.preDelay);
+    EXPECT_EQ(p.hall.hallLine1.size(), (size_t)c.hall[0] + 8);
+    EXPECT_EQ(p.hall.hallPreDelay.size(), (size_t)c.preDelay + 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(CommonRates, PreparationAtRate,
@@ -119,11 +120,11 @@ TEST(Preparation, TvSetCoefficientsAt48k)
                                {0.13389294f, 0.26778588f, 0.13389294f, -0.76368243f, 0.29925418f}};
     for (int k = 0; k < 4; ++k)
     {
-        EXPECT_NEAR(p.tvFilter[k].b0, expected[k][0], 1e-6f) << k;
-        EXPECT_NEAR(p.tvFilter[k].b1, expected[k][1], 1e-6f) << k;
-        EXPECT_NEAR(p.tvFilter[k].b2, expected[k][2], 1e-6f) << k;
-        EXPECT_NEAR(p.tvFilter[k].a1, expected[k][3], 1e-6f) << k;
-        EXPECT_NEAR(p.tvFilter[k].a2, expected[k][4], 1e-6f) << k;
+        EXPECT_NEAR(p.tvSet.tvFilter[k].b0, expected[k][0], 1e-6f) << k;
+        EXPECT_NEAR(p.tvSet.tvFilter[k].b1, expected[k][1], 1e-6f) << k;
+        EXPECT_NEAR(p.tvSet.tvFilter[k].b2, expected[k][2], 1e-6f) << k;
+        EXPECT_NEAR(p.tvSet.tvFilter[k].a1, expected[k][3], 1e-6f) << k;
+        EXPECT_NEAR(p.tvSet.tvFilter[k].a2, expected[k][4], 1e-6f) << k;
     }
 }
 
@@ -173,19 +174,19 @@ TEST(Preparation, ResetsTheListenAndReseedsTheSkipGenerator)
     p.prepareToPlay(48000.0, 512);
     p.startListening();
     ASSERT_EQ(p.matchState.load(), (int)MatchState::listening);
-    p.skipRandom.nextInt(100);
-    p.skipWritePos = 1234;
+    p.discSkip.skipRandom.nextInt(100);
+    p.discSkip.skipWritePos = 1234;
     p.prepareToPlay(48000.0, 512);
     EXPECT_EQ(p.matchState.load(), (int)MatchState::idle);
     EXPECT_EQ(p.matchProgress.load(), 0.0f);
     EXPECT_EQ(p.captureTarget, 0);
     EXPECT_EQ(p.barSamples, 0);
-    EXPECT_EQ(p.skipWritePos, 0u);
-    EXPECT_EQ(p.skipCountdown, 1);
-    EXPECT_EQ(p.assetRateIndex, -1);
-    EXPECT_EQ(p.spuNoiseRegister, 19029u);
+    EXPECT_EQ(p.discSkip.skipWritePos, 0u);
+    EXPECT_EQ(p.discSkip.skipCountdown, 1);
+    EXPECT_EQ(p.assetRateMemcard.assetRateIndex, -1);
+    EXPECT_EQ(p.lowpassNoise.spuNoiseRegister, 19029u);
     juce::Random fresh(53596);
-    EXPECT_EQ(p.skipRandom.nextInt(1000000), fresh.nextInt(1000000));
+    EXPECT_EQ(p.discSkip.skipRandom.nextInt(1000000), fresh.nextInt(1000000));
 }
 
 TEST(Preparation, SmoothersLandOnTheirValuesAndThenRampOver30ms)

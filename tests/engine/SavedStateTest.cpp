@@ -106,6 +106,25 @@ TEST(SavedState, ChildWithoutValueTakesTheDefault)
     EXPECT_FLOAT_EQ(p.parameters.getRawParameterValue("filter")->load(), 0.6f);
 }
 
+TEST(SavedState, UnknownIdsAreIgnoredAndNotSavedAgain)
+{
+    VekAudioProcessor p;
+    const auto restored = binaryFromXml("<PARAMS><PARAM id=\"mix\" value=\"0.25\"/>"
+                                        "<PARAM id=\"nosuchparameter\" value=\"0.5\"/><PARAM value=\"0.5\"/>"
+                                        "<OTHER id=\"amount\" value=\"0.9\"/></PARAMS>");
+    p.setStateInformation(restored.getData(), (int)restored.getSize());
+    EXPECT_FLOAT_EQ(p.parameters.getRawParameterValue("mix")->load(), 0.25f);
+    EXPECT_FLOAT_EQ(p.parameters.getRawParameterValue("amount")->load(), param::defaultOf(param::amount));
+
+    const auto block = stateOf(p);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int)block.getSize());
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getNumChildElements(), param::count);
+    EXPECT_EQ(xml->getChildByAttribute("id", "nosuchparameter"), nullptr);
+    for (auto* child : xml->getChildIterator())
+        EXPECT_TRUE(child->hasTagName("PARAM") && child->getStringAttribute("id").isNotEmpty());
+}
+
 TEST(SavedState, RejectedBlocksChangeNothing)
 {
     VekAudioProcessor p;

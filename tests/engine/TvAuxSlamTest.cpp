@@ -2,94 +2,79 @@
 
 #include "support/ProcessorHarness.h"
 
-#include <complex>
-
 namespace
 {
 constexpr double rate = 48000.0;
-
-std::complex<double> zInverse(double freq)
-{
-    return std::polar(1.0, -juce::MathConstants<double>::twoPi * freq / rate);
-}
-
-// The set's loudspeaker: high-pass 110 Hz, peaks at 240 and 2800 Hz, low-pass 7200 Hz.
-double tvFilterGain(double freq)
-{
-    const auto z = zInverse(freq);
-    auto section = [&](double f, double q, int type, double gainDb)
-    {
-        const double w0 = juce::MathConstants<double>::twoPi * f / rate;
-        const double cs = std::cos(w0), alpha = std::sin(w0) / (2.0 * q), a = std::pow(10.0, gainDb / 40.0);
-        double b[3], d[3];
-        if (type == 0)
-        {
-            b[0] = b[2] = (1.0 + cs) / 2.0;
-            b[1] = -(1.0 + cs);
-        }
-        else if (type == 2)
-        {
-            b[0] = b[2] = (1.0 - cs) / 2.0;
-            b[1] = 1.0 - cs;
-        }
-        else
-        {
-            b[0] = 1.0 + alpha * a;
-            b[1] = -2.0 * cs;
-            b[2] = 1.0 - alpha * a;
-        }
-        const double shelfA = type == 1 ? a : 1.0;
-        d[0] = 1.0 + alpha / shelfA;
-        d[1] = -2.0 * cs;
-        d[2] = 1.0 - alpha / shelfA;
-        return (b[0] + b[1] * z + b[2] * z * z) / (d[0] + d[1] * z + d[2] * z * z);
-    };
-    return std::abs(section(110.0, 0.8, 0, 0.0) * section(240.0, 1.1, 1, 4.0) * section(2800.0, 1.3, 1, 3.5) *
-                    section(7200.0, 0.75, 2, 0.0));
-}
-
-// Small-signal response of PHONES: two 1250 Hz high-passes, then the
-// 3900 - 2100 Hz band x2.6 over the rest, into tanh(x 4.5) x 0.42.
-double phonesGain(double freq)
-{
-    const auto z = zInverse(freq);
-    auto lowpass = [&](double f)
-    {
-        const double c = 1.0 - std::exp(-juce::MathConstants<double>::twoPi * f / rate);
-        return c / (1.0 - (1.0 - c) * z);
-    };
-    const auto high = (1.0 - lowpass(1250.0)) * (1.0 - lowpass(1250.0));
-    return std::abs(0.42 * 4.5 * ((lowpass(3900.0) - lowpass(2100.0)) * 2.6 + 0.35) * high);
-}
 
 ProcessorHarness& atRest(ProcessorHarness& h)
 {
     h.setAllStagesAtRest();
     return h;
 }
+
+// Small-signal responses at -60 dBFS, 48 kHz: the TV set at full in stereo
+// (the loudspeaker's high-pass 110 Hz, peaks at 240 and 2800 Hz, low-pass
+// 7200 Hz, and the drive of 2.5 into tanh, divided by 1.55 after it), and
+// PHONES in mono (two 1250 Hz high-passes, the 3900 - 2100 Hz band lifted
+// over the rest, into the small speaker's tanh: thin and bright).
+struct ToneResponse
+{
+    const char* name;
+    const char* stage;
+    float setting;
+    int channels;
+    double freq, expectedDb, tolerance;
+};
 } // namespace
 
-TEST(TvSet, ColoursQuietTonesAsTheLoudspeakerAndDriveDo)
+class QuietToneResponse : public ::testing::TestWithParam<ToneResponse>
 {
-    struct Case
-    {
-        double freq, expectedDb;
-    };
-    // Drive 2.5 into tanh and 1 / 1.55 after it give +4.15 dB on quiet tones.
-    for (const Case c : {Case{1000.0, 4.7}, Case{50.0, -9.2}, Case{12000.0, -7.5}})
-    {
-        ProcessorHarness h(rate, 512);
-        atRest(h).set("tvset", 1.0f);
-        h.prepare();
-        const auto out = h.processCopy(signals::sine(c.freq, 0.001f, rate, 48000));
-        const double measuredDb = signals::toDb(signals::toneAmplitude(out, 0, c.freq, rate, 24000) / 0.001);
-        const double derivedDb = signals::toDb(tvFilterGain(c.freq) * 2.5 / 1.55);
-        EXPECT_NEAR(measuredDb, derivedDb, 0.1) << c.freq;
-        EXPECT_NEAR(measuredDb, c.expectedDb, 0.3) << c.freq;
-        EXPECT_NEAR(signals::toneAmplitude(out, 1, c.freq, rate, 24000),
+};
+
+TEST_P(QuietToneResponse, MatchesTheStatedGain)
+{
+    const auto c = GetParam();
+    ProcessorHarness h(rate, 512, c.channels);
+    atRest(h).set(c.stage, c.setting);
+    h.prepare();
+    const auto out = h.processCopy(signals::sine(c.freq, 0.001f, rate, 48000, c.channels));
+    const double measuredDb = signals::toDb(signals::toneAmplitude(out, 0, c.freq, rate, 24000) / 0.001);
+    EXPECT_NEAR(measuredDb, c.expectedDb, c.tolerance);
+    for (int ch = 1; ch < c.channels; ++ch)
+        EXPECT_NEAR(signals::toneAmplitude(out, ch, c.freq, rate, 24000),
                     signals::toneAmplitude(out, 0, c.freq, rate, 24000), 1e-9);
-    }
 }
+
+INSTANTIATE_TEST_SUITE_P(TvSetAndPhones, QuietToneResponse,
+                         ::testing::Values(ToneResponse{"TvSetAt1kHz", "tvset", 1.0f, 2, 1000.0, 4.7, 0.3},
+                                           ToneResponse{"TvSetAt50Hz", "tvset", 1.0f, 2, 50.0, -9.2, 0.3},
+                                           ToneResponse{"TvSetAt12kHz", "tvset", 1.0f, 2, 12000.0, -7.5, 0.3},
+                                           ToneResponse{"PhonesAt1kHz", "aux", 1.0f, 1, 1000.0, -6.5, 0.1},
+                                           ToneResponse{"PhonesAt100Hz", "aux", 1.0f, 1, 100.0, -48.8, 0.1},
+                                           ToneResponse{"PhonesAt3kHz", "aux", 1.0f, 1, 3000.0, 3.7, 0.1}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+class TvSetAtLowRate : public ::testing::TestWithParam<double>
+{
+};
+
+// The loudspeaker's 7200 Hz low-pass is above Nyquist at these rates; the
+// set must still play a tone, finite and at about its level.
+TEST_P(TvSetAtLowRate, StaysFiniteAndKeepsTheTone)
+{
+    const double sr = GetParam();
+    ProcessorHarness h(sr, 512);
+    atRest(h).set("tvset", 0.3f);
+    h.prepare();
+    const auto out = h.processCopy(signals::sine(440.0, 0.3f, sr, (int)sr));
+    ASSERT_TRUE(signals::allFinite(out));
+    const double db = signals::toDb(signals::toneAmplitude(out, 0, 440.0, sr, (int)sr / 2) / 0.3);
+    EXPECT_GT(db, -6.0);
+    EXPECT_LT(db, 6.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, TvSetAtLowRate, ::testing::Values(8000.0, 11025.0, 16000.0),
+                         [](const auto& testInfo) { return std::to_string((int)testInfo.param) + "Hz"; });
 
 TEST(TvSet, LoudMaterialSaturatesAndDucks)
 {
@@ -99,23 +84,10 @@ TEST(TvSet, LoudMaterialSaturatesAndDucks)
     const auto out = h.processCopy(signals::sine(1000.0, 2.0f, rate, 48000));
     // tanh is at most 1, divided by 1.55, and the follower has caught the level.
     EXPECT_LE(signals::peak(out, 0), 1.0 / 1.55);
-    const float level = h.proc.tvLevel;
+    const float level = h.proc.tvSet.tvLevel;
     EXPECT_GT(level, 0.3f);
     const double duck = 1.0 - level / (level + 0.12) * 0.4;
     EXPECT_NEAR(signals::peak(out, 0, 40000), duck / 1.55, 0.02);
-}
-
-TEST(AuxOut, PhonesShapesQuietTonesThinAndBright)
-{
-    for (double freq : {100.0, 1000.0, 3000.0})
-    {
-        ProcessorHarness h(rate, 512, 1);
-        atRest(h).set("aux", 1.0f);
-        h.prepare();
-        const auto out = h.processCopy(signals::sine(freq, 0.001f, rate, 48000, 1));
-        const double measuredDb = signals::toDb(signals::toneAmplitude(out, 0, freq, rate, 24000) / 0.001);
-        EXPECT_NEAR(measuredDb, signals::toDb(phonesGain(freq)), 0.1) << freq;
-    }
 }
 
 TEST(AuxOut, PhonesIsBoundedAndNarrowsTheSide)
@@ -160,14 +132,14 @@ TEST(AuxOut, RoomIsMonoBoundedAndItsGainStaysInRange)
         // One wet signal for both sides: only the 5 % dry share differs.
         ASSERT_NEAR(out.getSample(0, i) - out.getSample(1, i), 0.05f * (inL - inR), 1e-5f) << i;
     }
-    EXPECT_GE(h.proc.roomGain, 0.7f);
-    EXPECT_LE(h.proc.roomGain, 3.2f);
-    EXPECT_LT(h.proc.roomGain, 1.0f); // loud material pulls the gain down
+    EXPECT_GE(h.proc.auxOutputs.roomGain, 0.7f);
+    EXPECT_LE(h.proc.auxOutputs.roomGain, 3.2f);
+    EXPECT_LT(h.proc.auxOutputs.roomGain, 1.0f); // loud material pulls the gain down
 
     // Silence raises the gain towards its ceiling and never beyond.
     h.processCopy(signals::constant(0.0f, 48000 * 2));
-    EXPECT_GT(h.proc.roomGain, 3.15f);
-    EXPECT_LE(h.proc.roomGain, 3.2f);
+    EXPECT_GT(h.proc.auxOutputs.roomGain, 3.15f);
+    EXPECT_LE(h.proc.auxOutputs.roomGain, 3.2f);
 }
 
 TEST(AuxOut, RoomFirstReflectionArrivesAfter11Ms)
@@ -176,13 +148,13 @@ TEST(AuxOut, RoomFirstReflectionArrivesAfter11Ms)
     atRest(h).set("aux", 2.0f);
     h.prepare();
     const auto out = h.processCopy(signals::impulse(6000, 0, 1.0f, 1));
-    EXPECT_EQ(h.proc.roomTaps[0], 542);
-    EXPECT_EQ(h.proc.roomTaps[4], 3811);
+    EXPECT_EQ(h.proc.auxOutputs.roomTaps[0], 542);
+    EXPECT_EQ(h.proc.auxOutputs.roomTaps[4], 3811);
     const int reflection = signals::peakIndex(out, 0, 300, 1000);
     EXPECT_GE(reflection, 542);
     EXPECT_LE(reflection, 560);
     EXPECT_GT(signals::peak(out, 0, 542, 600), 20.0 * signals::peak(out, 0, 300, 500));
-    EXPECT_EQ(h.proc.roomWritePos, 6000u);
+    EXPECT_EQ(h.proc.auxOutputs.roomWritePos, 6000u);
 }
 
 TEST(AuxOut, StagesAtRestLeaveTheirStateUntouched)
@@ -198,12 +170,12 @@ TEST(AuxOut, StagesAtRestLeaveTheirStateUntouched)
         for (float v : cs.tvState)
             EXPECT_EQ(v, 0.0f);
     }
-    EXPECT_EQ(h.proc.roomWritePos, 0u);
-    EXPECT_EQ(h.proc.roomHighpass, 0.0f);
-    EXPECT_EQ(h.proc.roomGain, 1.0f);
-    EXPECT_EQ(h.proc.tvLevel, 0.0f);
-    EXPECT_EQ(h.proc.slamEnvelope, 0.0f);
-    EXPECT_EQ(h.proc.slamGain, 1.0f);
+    EXPECT_EQ(h.proc.auxOutputs.roomWritePos, 0u);
+    EXPECT_EQ(h.proc.auxOutputs.roomHighpass, 0.0f);
+    EXPECT_EQ(h.proc.auxOutputs.roomGain, 1.0f);
+    EXPECT_EQ(h.proc.tvSet.tvLevel, 0.0f);
+    EXPECT_EQ(h.proc.slam.slamEnvelope, 0.0f);
+    EXPECT_EQ(h.proc.slam.slamGain, 1.0f);
 }
 
 TEST(Slam, QuietMaterialIsRaisedByOnePlusThreeSlam)

@@ -54,7 +54,7 @@ TEST_F(EveryStageAtFull, OutputStaysFiniteNormalAndUnderTheCeiling)
     const int maximumBlock = 4096;
     for (bool slamOn : {true, false})
     {
-        for (double rate : {44100.0, 48000.0, 96000.0})
+        for (double rate : {8000.0, 11025.0, 16000.0, 44100.0, 48000.0, 96000.0})
         {
             for (int blockSize : {1, 64, 511, 4096, 0})
             {

@@ -6,6 +6,7 @@
 #include <juce_events/juce_events.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 namespace
@@ -30,6 +31,8 @@ Figures measure(VekScreen& screen, juce::Image& target, int frames)
     for (int i = 0; i < frames; ++i)
     {
         auto start = Clock::now();
+        if (screen.page == VekScreen::eqPage || screen.page == VekScreen::imagerPage)
+            screen.updateSpectrum(); // as the timer does on these pages
         screen.renderFrame();
         f.render += msSince(start);
         start = Clock::now();
@@ -42,6 +45,29 @@ Figures measure(VekScreen& screen, juce::Image& target, int frames)
     f.render /= frames;
     f.paint /= frames;
     return f;
+}
+
+// A second of a chord over a bass with noise, so that the scope, the beam
+// and the spectrum draw what they would with music playing.
+void playMusic(VekAudioProcessor& processor)
+{
+    juce::AudioBuffer<float> buffer(2, 512);
+    juce::MidiBuffer midi;
+    juce::Random noise(3);
+    for (int block = 0; block < 94; ++block)
+    {
+        for (int i = 0; i < 512; ++i)
+        {
+            const double t = (double)(block * 512 + i) / 48000.0;
+            double chord = 0.35 * std::sin(2.0 * juce::MathConstants<double>::pi * 55.0 * t);
+            for (const double hz : {261.6, 329.6, 392.0})
+                chord += 0.1 * std::sin(2.0 * juce::MathConstants<double>::pi * hz * t);
+            const float hiss = 0.05f * (noise.nextFloat() - 0.5f);
+            buffer.setSample(0, i, (float)chord + hiss);
+            buffer.setSample(1, i, (float)(0.8 * chord) - hiss);
+        }
+        processor.processBlock(buffer, midi);
+    }
 }
 
 void print(const char* name, const Figures& f)
@@ -63,6 +89,9 @@ int main(int argc, char** argv)
     screen.seedRandomForTesting(7);
     screen.pointerX = 300.0f;
     screen.pointerY = 160.0f;
+    for (const char* band : {"eq1", "eq2", "eq3"})
+        processor.parameters.getParameter(juce::String(band) + "on")->setValueNotifyingHost(1.0f);
+    playMusic(processor);
     juce::Image target(juce::Image::ARGB, 522, 358, true, juce::SoftwareImageType());
 
     std::printf("ms per frame over %d frames; share of one core at 26 frames per second\n", frames);
@@ -77,6 +106,16 @@ int main(int argc, char** argv)
         screen.setPage(page);
         print((juce::String("on, ") + pageNames[page]).toRawUTF8(), measure(screen, target, frames));
     }
+    screen.setPage(VekScreen::scopePage);
+    screen.scopeMode = VekScreen::oscilloscopeView;
+    print("on, SCOPE oscilloscope", measure(screen, target, frames));
+    screen.scopeMode = VekScreen::ringView;
+    print("on, SCOPE ring", measure(screen, target, frames));
+    screen.scopeMode = VekScreen::waveView;
+    screen.setPage(VekScreen::playPage);
+    screen.xyDragging = true;
+    print("on, PLAY dragging", measure(screen, target, frames));
+    screen.xyDragging = false;
 
     {
         // The SETUP page is the one whose layer the timer redraws on every tick.

@@ -1,5 +1,6 @@
 #include "AudioFiles.h"
 #include "DemoSignal.h"
+#include "EditorWindow.h"
 #include "HostedPlugin.h"
 
 #include <iostream>
@@ -14,8 +15,11 @@ const char* const usage = R"(usage:
                        [--bpm 120] [--tail seconds] [--set id=value ...]
   korvalen-host state-save [bundle] file [--set id=value ...]
   korvalen-host state-load [bundle] file
+  korvalen-host editor [bundle] --out shot.png [--ms 1000] [--set id=value ...]
 
 The bundle defaults to $KORVALEN_VST3, then the build tree's KORVALEN.vst3, then ~/.vst3/KORVALEN.vst3.
+editor opens the plug-in's window in a native window (an X display with a window manager is needed,
+e.g. tools/with-display.sh) while audio runs, waits --ms milliseconds and writes what it shows as PNG.
 --set takes the parameter id (or display name) and a value as the plug-in shows it ("0.25", "1/8", "On");
 "id=#0.3" sets a normalised value instead.
 )";
@@ -30,6 +34,7 @@ struct Options
     int block = 512;
     double bpm = 120.0;
     double tailSeconds = -1.0;
+    int milliseconds = 1000;
 };
 
 bool parse(const juce::StringArray& args, Options& options, juce::String& error)
@@ -61,6 +66,8 @@ bool parse(const juce::StringArray& args, Options& options, juce::String& error)
             options.bpm = next().getDoubleValue();
         else if (arg == "--tail")
             options.tailSeconds = next().getDoubleValue();
+        else if (arg == "--ms")
+            options.milliseconds = next().getIntValue();
         else if (arg == "--set")
             options.settings.add(next());
         else if (arg.startsWith("--"))
@@ -78,6 +85,8 @@ bool parse(const juce::StringArray& args, Options& options, juce::String& error)
         error = "--rate must be between 8000 and 384000";
     else if (options.bpm < 20.0 || options.bpm > 400.0)
         error = "--bpm must be between 20 and 400";
+    else if (options.milliseconds < 0 || options.milliseconds > 600000)
+        error = "--ms must be between 0 and 600000";
 
     return error.isEmpty();
 }
@@ -274,6 +283,31 @@ int stateLoad(Options& options)
     printParameters(*plugin, false);
     return 0;
 }
+int editor(Options& options)
+{
+    if (options.outFile.isEmpty())
+    {
+        std::cerr << "korvalen-host: editor needs --out\n" << usage;
+        return 2;
+    }
+
+    auto plugin = loadOrReport(takeBundle(options, 0), 48000.0, 480);
+
+    if (plugin == nullptr || !applySettings(*plugin, options.settings))
+        return 1;
+
+    const auto outFile = juce::File::getCurrentWorkingDirectory().getChildFile(options.outFile);
+    juce::String error;
+
+    if (!captureEditor(*plugin, options.milliseconds, outFile, error))
+    {
+        std::cerr << "korvalen-host: " << error << "\n";
+        return 1;
+    }
+
+    std::cout << "wrote " << outFile.getFullPathName() << "\n";
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -310,6 +344,8 @@ int main(int argc, char** argv)
         return stateSave(options);
     if (command == "state-load")
         return stateLoad(options);
+    if (command == "editor")
+        return editor(options);
 
     std::cerr << "korvalen-host: unknown command " << command << "\n" << usage;
     return 2;

@@ -1,5 +1,5 @@
-#include "MatchTestSupport.h"
 #include "editor/VekScreen.h"
+#include "match/MatchTestSupport.h"
 #include "support/GestureRecorder.h"
 #include "support/ProcessorHarness.h"
 

@@ -1,0 +1,336 @@
+#include "editor/LightSpill.h"
+
+#include "editor/ChassisArtwork.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+// Everything about a spill pixel that depends only on where it is, worked
+// out once: the overlay itself is recomputed for every frame the screen shows.
+struct PixelTerms
+{
+    float screenGlow; // alpha of the screen's glow with power on
+    float powerGlow;  // e1 and e3 before the power lamp's level
+    float displayGlow;
+    float stereoGlow;         // e2 before the stereo lamp's level
+    int tintMix;              // how far the colour goes towards the tint
+    std::uint8_t column, row; // top-left grid cell of the bilinear look-up
+    std::int16_t columnMix, rowMix;
+};
+
+// A proportion coded the way juce::Colour::interpolatedWith applies it:
+// -1 keeps the first colour, 256 takes the second, otherwise an 8-bit tween.
+int mixCode(float proportion)
+{
+    if (proportion <= 0.0f)
+        return -1;
+    if (proportion >= 1.0f)
+        return 256;
+    return juce::roundToInt(proportion * 255.0f);
+}
+
+juce::Colour mixCoded(juce::Colour a, juce::Colour b, int code)
+{
+    if (code < 0)
+        return a;
+    if (code > 255)
+        return b;
+    auto pixel = a.getPixelARGB();
+    pixel.tween(b.getPixelARGB(), (juce::uint32)code);
+    pixel.unpremultiply();
+    return juce::Colour(pixel);
+}
+
+std::vector<PixelTerms> makeTerms()
+{
+    std::vector<PixelTerms> terms((size_t)(lightspill::width * lightspill::height));
+    const juce::Rectangle<float> display(446.0f, 486.0f, 142.0f, 38.0f);
+    const auto& screen = chassis::screenArea;
+
+    for (int j = 0; j < lightspill::height; ++j)
+        for (int i = 0; i < lightspill::width; ++i)
+        {
+            auto& t = terms[(size_t)(j * lightspill::width + i)];
+            const float px = 4.0f * ((float)i + 0.5f);
+            const float py = 4.0f * ((float)j + 0.5f);
+            const float d = chassis::roundedBoxDistance(px, py, screen, 7.0f);
+
+            float a = 0.0f;
+            if (d > 0.0f)
+            {
+                // The glow reaches further below the screen than above it.
+                const float k = py > 240.0f ? 1.25f : 0.8f;
+                a = 0.13f * std::exp(-0.0625f * d) + (d < 23.0f ? 0.07f * (1.0f - d / 23.0f) : 0.0f) +
+                    0.045f * std::exp(-0.008333334f * d) * k;
+            }
+            t.screenGlow = std::min(a, 0.22f);
+
+            const float x = juce::jlimit(screen.getX(), screen.getRight(), px);
+            const float y = juce::jlimit(screen.getY(), screen.getBottom(), py);
+            const float u = (x - 79.0f) / 522.0f;
+            const float v = (y - 61.0f) / 358.0f;
+            const float gx = juce::jlimit(0.0f, 14.999f, 16.0f * u - 0.5f);
+            const float gy = juce::jlimit(0.0f, 10.999f, 12.0f * v - 0.5f);
+            const int ix = (int)gx, iy = (int)gy;
+            t.column = (std::uint8_t)ix;
+            t.row = (std::uint8_t)iy;
+            t.columnMix = (std::int16_t)mixCode(gx - (float)ix);
+            t.rowMix = (std::int16_t)mixCode(gy - (float)iy);
+            t.tintMix = mixCode(std::min(0.011111111f * d, 1.0f));
+
+            const float lx = px - 120.0f, ly = py - 599.0f;
+            t.powerGlow = std::exp(-0.004166667f * (lx * lx + ly * ly));
+            const float sx = px - 169.0f, sy = py - 505.0f;
+            t.stereoGlow = std::exp(-0.005f * (sx * sx + sy * sy));
+            const float dc = chassis::roundedBoxDistance(px, py, display, 4.0f);
+            t.displayGlow = dc > 0.0f ? std::exp(-0.06666667f * dc) : 0.0f;
+        }
+    return terms;
+}
+
+const std::vector<PixelTerms>& pixelTerms()
+{
+    static const std::vector<PixelTerms> terms = makeTerms();
+    return terms;
+}
+
+// The screen's light is brighter on the chassis than on the glass.
+struct ChannelBoost
+{
+    float values[256];
+    ChannelBoost()
+    {
+        for (int c = 0; c < 256; ++c)
+            values[c] = std::min(255.0f * 1.35f * ((float)c / 255.0f), 255.0f);
+    }
+};
+
+// The spill pixels whose centres lie inside the screen, where only the lamps
+// could add light.
+const juce::Rectangle<int> insideScreen{21, 16, 128, 88};
+
+constexpr int windowWidth = 680, windowHeight = 692;
+
+// Two channels side by side in the 32-bit halves of one word.
+constexpr std::uint64_t lanes(juce::uint32 first, juce::uint32 second)
+{
+    return first | ((std::uint64_t)second << 32);
+}
+
+// The resampler reads each window pixel from the spill pixels around it, so
+// a margin of two keeps every skipped pixel clear of the visible ones.
+juce::Rectangle<int> skippedWindowArea(juce::Rectangle<int> transparentPixels)
+{
+    const auto skipped = transparentPixels.reduced(2);
+    if (skipped.isEmpty())
+        return {};
+    return {skipped.getX() * 4, skipped.getY() * 4, skipped.getWidth() * 4, skipped.getHeight() * 4};
+}
+
+// Where the framework's high-quality resampler reads each window pixel of a
+// fourfold stretch: it samples at the pixel's centre, half a source pixel
+// back, in 1/256ths of a source pixel; outside the source's inner cells it
+// holds the edge pixel (weight 0).
+struct Taps
+{
+    std::vector<int> index;
+    std::vector<std::uint32_t> weight;
+};
+
+Taps taps(int windowSize, int sourceSize)
+{
+    Taps t;
+    const int scale = windowSize / sourceSize;
+    for (int x = 0; x < windowSize; ++x)
+    {
+        const int hiRes = (256 * x + 128) / scale - 128;
+        int low = hiRes >= 0 ? hiRes / 256 : -((255 - hiRes) / 256);
+        std::uint32_t fraction = (std::uint32_t)(hiRes - 256 * low);
+        if (low < 0 || low >= sourceSize - 1)
+        {
+            low = juce::jlimit(0, sourceSize - 1, low);
+            fraction = 0;
+        }
+        t.index.push_back(low);
+        t.weight.push_back(fraction);
+    }
+    return t;
+}
+} // namespace
+
+namespace lightspill
+{
+bool Inputs::operator==(const Inputs& other) const noexcept
+{
+    return grid == other.grid && tint == other.tint && power == other.power &&
+           powerLevel == other.powerLevel && stereoLevel == other.stereoLevel;
+}
+
+bool isDark(const Inputs& inputs) noexcept
+{
+    return !inputs.power && inputs.powerLevel <= 0.004f && inputs.stereoLevel <= 0.004f;
+}
+
+juce::Rectangle<int> compute(juce::Image& spill, const Inputs& inputs)
+{
+    if (!spill.isValid() || spill.getWidth() != width || spill.getHeight() != height)
+        spill = juce::Image(juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+
+    static const ChannelBoost boost;
+    const auto& terms = pixelTerms();
+    const auto tint = inputs.tint.brighter(0.35f);
+    juce::Colour grid[192];
+    for (size_t k = 0; k < 192; ++k)
+        grid[k] = juce::Colour(inputs.grid[k]);
+
+    const float powerLevel = inputs.powerLevel, stereoLevel = inputs.stereoLevel;
+    bool insideIsClear = true;
+    juce::Image::BitmapData pixels(spill, juce::Image::BitmapData::writeOnly);
+
+    for (int j = 0; j < height; ++j)
+    {
+        auto* line = reinterpret_cast<juce::PixelARGB*>(pixels.getLinePointer(j));
+        for (int i = 0; i < width; ++i)
+        {
+            const auto& t = terms[(size_t)(j * width + i)];
+            const float a = inputs.power ? t.screenGlow : 0.0f;
+
+            const int cell = t.row * 16 + t.column;
+            const auto top = mixCoded(grid[cell], grid[cell + 1], t.columnMix);
+            const auto bottom = mixCoded(grid[cell + 16], grid[cell + 17], t.columnMix);
+            const auto colour = mixCoded(mixCoded(top, bottom, t.rowMix), tint, t.tintMix);
+
+            const float e1 = 0.07f * powerLevel * t.powerGlow;
+            const float e2 = 0.05f * stereoLevel * t.stereoGlow;
+            const float e3 = 0.075f * powerLevel * t.displayGlow;
+
+            // The power lamp glows red, the stereo lamp green, the display amber.
+            float alpha = a + e1 + e2 + e3;
+            float r = a * boost.values[colour.getRed()] + 255.0f * e1 + 95.0f * e2 + 255.0f * e3;
+            float g = a * boost.values[colour.getGreen()] + 70.0f * e1 + 255.0f * e2 + 158.0f * e3;
+            float b = a * boost.values[colour.getBlue()] + 90.0f * e1 + 115.0f * e2 + 46.0f * e3;
+
+            if (alpha > 0.3f)
+            {
+                const float scale = 0.3f / alpha;
+                r *= scale;
+                g *= scale;
+                b *= scale;
+                alpha = 0.3f;
+            }
+
+            const auto alpha8 = (juce::uint8)(int)(255.0f * alpha);
+            line[i].setARGB(alpha8, (juce::uint8)(int)std::min(r, 255.0f),
+                            (juce::uint8)(int)std::min(g, 255.0f), (juce::uint8)(int)std::min(b, 255.0f));
+
+            if (line[i].getNativeARGB() != 0 && insideScreen.contains(i, j))
+                insideIsClear = false;
+        }
+    }
+
+    return insideIsClear ? insideScreen : juce::Rectangle<int>();
+}
+
+void draw(juce::Graphics& g, const juce::Image& spill, juce::Rectangle<int> transparentPixels)
+{
+    juce::Graphics::ScopedSaveState state(g);
+    g.setOpacity(1.0f);
+    if (const auto skipped = skippedWindowArea(transparentPixels); !skipped.isEmpty())
+        g.excludeClipRegion(skipped);
+    g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
+    g.drawImage(spill, {0.0f, 0.0f, (float)windowWidth, (float)windowHeight},
+                juce::RectanglePlacement::stretchToFit);
+}
+
+void stretch(const juce::Image& spill, juce::Rectangle<int> transparentPixels, juce::Image& stretched)
+{
+    if (!stretched.isValid() || stretched.getWidth() != windowWidth || stretched.getHeight() != windowHeight)
+        stretched =
+            juce::Image(juce::Image::ARGB, windowWidth, windowHeight, true, juce::SoftwareImageType());
+
+    static const Taps rows = taps(windowHeight, height);
+    const auto skipped = skippedWindowArea(transparentPixels);
+    const juce::Image::BitmapData source(spill, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData target(stretched, juce::Image::BitmapData::writeOnly);
+
+    // Bilinear weights in 1/256ths, applied down the columns first, then
+    // along the row: the sums are exact integers, so the order cannot change
+    // the result. Two channels share a 64-bit word, 32 bits each, which no
+    // sum can overflow.
+    constexpr std::uint64_t lowBytes = 0x000000ff000000ffull;
+    constexpr std::uint64_t rounding = (std::uint64_t)(256 * 128) * 0x0000000100000001ull;
+    std::uint64_t blueGreen[width], redAlpha[width];
+
+    for (int y = 0; y < windowHeight; ++y)
+    {
+        const int row = rows.index[(size_t)y];
+        const auto* top = reinterpret_cast<const juce::uint32*>(source.getLinePointer(row));
+        const auto* bottom =
+            reinterpret_cast<const juce::uint32*>(source.getLinePointer(std::min(row + 1, height - 1)));
+        const std::uint64_t down = rows.weight[(size_t)y], up = 256 - down;
+        for (int i = 0; i < width; ++i)
+        {
+            const juce::uint32 t = top[i], b = bottom[i];
+            blueGreen[i] =
+                up * lanes(t & 0xffu, (t >> 8) & 0xffu) + down * lanes(b & 0xffu, (b >> 8) & 0xffu);
+            redAlpha[i] = up * lanes((t >> 16) & 0xffu, t >> 24) + down * lanes((b >> 16) & 0xffu, b >> 24);
+        }
+
+        auto* line = reinterpret_cast<juce::uint32*>(target.getLinePointer(y));
+        auto pixel = [&](int i, int next, std::uint64_t right)
+        {
+            const std::uint64_t left = 256 - right;
+            const std::uint64_t bg =
+                ((left * blueGreen[i] + right * blueGreen[next] + rounding) >> 16) & lowBytes;
+            const std::uint64_t ra =
+                ((left * redAlpha[i] + right * redAlpha[next] + rounding) >> 16) & lowBytes;
+            return (juce::uint32)(bg | (bg >> 24) | (ra << 16) | (ra >> 8));
+        };
+
+        // Window pixels 4k + 2 to 4k + 5 read spill pixels k and k + 1 with
+        // the weights 32, 96, 160 and 224; the first and last two hold the edge.
+        auto stretchGroups = [&](int firstGroup, int endGroup)
+        {
+            for (int k = firstGroup; k < endGroup; ++k)
+            {
+                auto* out = line + 4 * k + 2;
+                out[0] = pixel(k, k + 1, 32);
+                out[1] = pixel(k, k + 1, 96);
+                out[2] = pixel(k, k + 1, 160);
+                out[3] = pixel(k, k + 1, 224);
+            }
+        };
+
+        line[0] = line[1] = pixel(0, 0, 0);
+        line[windowWidth - 2] = line[windowWidth - 1] = pixel(width - 1, width - 1, 0);
+        if (y >= skipped.getY() && y < skipped.getBottom())
+        {
+            // Whole groups on either side of the skipped middle (a few pixels more than needed).
+            stretchGroups(0, (skipped.getX() - 2 + 3) / 4);
+            stretchGroups((skipped.getRight() - 2) / 4, width - 1);
+        }
+        else
+        {
+            stretchGroups(0, width - 1);
+        }
+    }
+}
+
+void drawStretched(juce::Graphics& g, const juce::Image& spill, juce::Rectangle<int> transparentPixels,
+                   const juce::Image& stretched)
+{
+    if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+    {
+        draw(g, spill, transparentPixels);
+        return;
+    }
+    juce::Graphics::ScopedSaveState state(g);
+    g.setOpacity(1.0f);
+    if (const auto skipped = skippedWindowArea(transparentPixels); !skipped.isEmpty())
+        g.excludeClipRegion(skipped);
+    g.drawImageAt(stretched, 0, 0);
+}
+} // namespace lightspill

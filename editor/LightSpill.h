@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+#include <cstdint>
+
+// The light the screen and the lamps throw onto the chassis, computed at a
+// quarter of the window's resolution (one pixel per 4 x 4 block) and
+// stretched over it.
+namespace lightspill
+{
+constexpr int width = 170, height = 173;
+
+// Everything the overlay depends on; equal inputs give identical pixels.
+struct Inputs
+{
+    std::array<uint32_t, 192> grid{}; // the screen's 16 x 12 colours, ARGB, row-major
+    juce::Colour tint{0xff000000};    // the screen's tint, before brightening
+    bool power = false;
+    float powerLevel = 0.0f, stereoLevel = 0.0f;
+
+    bool operator==(const Inputs& other) const noexcept;
+    bool operator!=(const Inputs& other) const noexcept { return !(*this == other); }
+};
+
+// With power off and both lamps faded out there is nothing to draw.
+bool isDark(const Inputs& inputs) noexcept;
+
+// Rewrites every pixel of the overlay (creating it when needed) and returns
+// the spill pixels it knows to be fully transparent (possibly empty).
+juce::Rectangle<int> compute(juce::Image& spill, const Inputs& inputs);
+
+// Draws the overlay stretched over the 680 x 692 window with high-quality
+// resampling. The window pixels that only transparent spill pixels reach are
+// left out: blending them would change nothing.
+void draw(juce::Graphics& g, const juce::Image& spill, juce::Rectangle<int> transparentPixels);
+
+// The same picture, faster: the overlay is stretched once into `stretched`
+// (680 x 692, made when needed) with the framework's own bilinear weights,
+// then blended unscaled. On a context that scales (a high-density display)
+// it falls back to draw().
+void stretch(const juce::Image& spill, juce::Rectangle<int> transparentPixels, juce::Image& stretched);
+void drawStretched(juce::Graphics& g, const juce::Image& spill, juce::Rectangle<int> transparentPixels,
+                   const juce::Image& stretched);
+} // namespace lightspill

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "engine/ChannelState.h"
+#include "engine/FastMath.h"
+#include "engine/ValueMappings.h"
+#include "engine/dsp/FractionalDelay.h"
+#include "engine/dsp/RestGate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+// Pitch shift and reverse: pairs of faded taps that sweep through one line,
+// short windows for the shift and long ones played backwards.
+struct PitchReverseStage
+{
+    // 2^(s / 12) for s = -3 .. 3, so the glide target costs no pow per sample.
+    static constexpr float semitoneRatio[7]{0.840896415f, 0.890898718f, 0.943874313f, 1.0f,
+                                            1.059463094f, 1.122462048f, 1.189207115f};
+    static constexpr float shifterThreshold = 0.0006f;
+    static constexpr float glideRate = 8.5f;
+    static constexpr double shiftWindowSeconds = 0.064;
+    static constexpr double reverseWindowSeconds = 0.6;
+
+    float pitchRatio = 1.0f;
+    float pitchGlideStep = 0.0f;
+
+    void beginBlock(double sampleRate) noexcept
+    {
+        pitchGlideStep = glideRate / (float)sampleRate;
+        shiftWindow = shiftWindowSeconds * sampleRate;
+        reverseWindow = reverseWindowSeconds * sampleRate;
+    }
+
+    // The phase steps and the reverse mix are the same for both channels.
+    void step(float pitch, float reverse) noexcept
+    {
+        const int semitones = mapping::pitchSemitones(pitch);
+        pitchRatio += (semitoneRatio[semitones + 3] - pitchRatio) * pitchGlideStep;
+        shifting = std::abs(pitchRatio - 1.0f) > shifterThreshold;
+        shiftPhaseStep = (float)((double)(1.0f - pitchRatio) / shiftWindow);
+        reversing = stageIsOn(reverse);
+        reversePhaseStep = (float)((double)(pitchRatio + 1.0f) / reverseWindow);
+        reverseMix = std::min(reverse * 1.6f, 1.0f) * 0.9f;
+    }
+
+    // All channels side by side: each writes its line, then the shift and the
+    // reverse read it.
+    template<int numChannels> void channelsStep(ChannelState* channels, float* y) const noexcept
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            channels[ch].pitchLine[(size_t)channels[ch].pitchWriteIndex] = y[ch];
+
+        if (shifting)
+        {
+            float phases[(size_t)numChannels];
+            for (int ch = 0; ch < numChannels; ++ch)
+                phases[ch] = channels[ch].pitchPhase = wrapPhase(channels[ch].pitchPhase + shiftPhaseStep);
+            windowPairs<numChannels>(channels, shiftWindow, phases, y);
+        }
+
+        if (reversing)
+        {
+            float phases[(size_t)numChannels], reversed[(size_t)numChannels];
+            for (int ch = 0; ch < numChannels; ++ch)
+                phases[ch] = channels[ch].reversePhase =
+                    wrapPhase(channels[ch].reversePhase + reversePhaseStep);
+            windowPairs<numChannels>(channels, reverseWindow, phases, reversed);
+            for (int ch = 0; ch < numChannels; ++ch)
+                y[ch] = reversed[ch] * reverseMix + (1.0f - reverseMix) * y[ch];
+        }
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto& cs = channels[ch];
+            cs.pitchWriteIndex =
+                (int)((uint32_t)(cs.pitchWriteIndex + 1) & ((uint32_t)cs.pitchLine.size() - 1u));
+        }
+    }
+
+private:
+    double shiftWindow = 0.0, reverseWindow = 0.0; // window lengths in samples
+    bool shifting = false, reversing = false;
+    float shiftPhaseStep = 0.0f, reversePhaseStep = 0.0f, reverseMix = 0.0f;
+
+    static float wrapPhase(float p) noexcept { return p - std::floor(p); }
+
+    // Per channel two taps half a window apart, each faded to zero where its
+    // delay jumps; the fades of all channels are computed together.
+    template<int numChannels>
+    static void windowPairs(const ChannelState* channels, double w, const float* phases, float* out) noexcept
+    {
+        constexpr int numTaps = 2 * numChannels;
+        float p[(size_t)numTaps], fade[(size_t)numTaps];
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            p[2 * ch] = phases[ch];
+            p[2 * ch + 1] = wrapPhase(phases[ch] + 0.5f);
+        }
+        for (int k = 0; k < numTaps; ++k)
+            fade[k] = fastSinPi(p[k]);
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const auto& line = channels[ch].pitchLine;
+            const uint32_t mask = (uint32_t)line.size() - 1u;
+            const int writeIndex = channels[ch].pitchWriteIndex;
+            const auto tap = [&](float phase) noexcept
+            { return readFractional(line.data(), mask, (double)writeIndex - (w * (double)phase + 2.0)); };
+            const float w1 = fade[2 * ch], w2 = fade[2 * ch + 1];
+            const float sum = tap(p[2 * ch]) * w1 + tap(p[2 * ch + 1]) * w2;
+            out[ch] = sum / std::max(w1 + w2, 0.7f);
+        }
+    }
+};

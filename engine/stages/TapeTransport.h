@@ -1,0 +1,118 @@
+#pragma once
+
+#include "engine/ChannelState.h"
+#include "engine/dsp/FractionalDelay.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cmath>
+
+// The tape transport: a short line read at a delay that wow, flutter,
+// drift and dropouts move, mixed in by the depth.
+struct TapeTransportStage
+{
+    // The character's factors for the transport.
+    struct Voicing
+    {
+        float rate = 1.0f, depth = 1.0f, drift = 1.0f;
+    };
+
+    juce::Random tapeRandom;
+    float tapeDrift = 0.0f;
+    int dropoutCountdown = 0;
+    int dropoutLength = 0;
+    float dropoutDepth = 0.0f;
+    float dropoutBend = 0.0f;
+    float dropoutGain = 1.0f;
+    float modRate = 0.0f;
+    float driftScale = 0.0f;
+    float flutterDepth = 0.0f;
+    float tapeWet = 0.0f;
+    float modRateRate = -1.0f, modRateFactor = -1.0f; // inputs of the cached modRate
+    double modRateSampleRate = 0.0;
+    float flutterCoeff = 0.0f; // the flutter smoothers' coefficient, follows modRate
+
+    void prepare() noexcept
+    {
+        dropoutGain = 1.0f;
+        dropoutCountdown = dropoutLength = 0;
+    }
+
+    void step(float amount, float rate, float wear, const Voicing& voicing, double sampleRate) noexcept
+    {
+        // The rate only changes while its smoother ramps or the character changes.
+        if (rate != modRateRate || voicing.rate != modRateFactor || sampleRate != modRateSampleRate)
+        {
+            modRateRate = rate;
+            modRateFactor = voicing.rate;
+            modRateSampleRate = sampleRate;
+            modRate = 0.05f * std::pow(240.0f, rate) * voicing.rate;
+            flutterCoeff = std::min((float)(modRate * 14.0 / sampleRate), 0.35f);
+        }
+
+        tapeDrift += ((2.0f * tapeRandom.nextFloat() - 1.0f) - tapeDrift) * 0.0006f;
+        driftScale = (wear * 1.4f + 1.0f) * voicing.drift * 0.45f * (rate * 1.1f + 0.6f);
+
+        const auto sr = (float)sampleRate;
+        if (--dropoutCountdown <= 0)
+        {
+            dropoutCountdown = (int)(sr * (tapeRandom.nextFloat() * 2.2f + 0.35f) / (wear * 1.6f + 0.15f));
+            dropoutLength = (int)(sr * (tapeRandom.nextFloat() * 0.1f + 0.025f));
+            dropoutDepth = tapeRandom.nextFloat() * 0.75f + 0.25f;
+            const float sign = tapeRandom.nextBool() ? 1.0f : -1.0f;
+            dropoutBend = (tapeRandom.nextFloat() * 0.5f + 0.5f) * sign;
+        }
+
+        float target = 1.0f;
+        if (dropoutLength > 0)
+        {
+            --dropoutLength;
+            target = 1.0f - wear * 0.75f * dropoutDepth;
+        }
+        dropoutGain += (target - dropoutGain) * 0.0022f;
+
+        flutterDepth = (amount * amount * 0.009f + amount * 0.0008f) * voicing.depth;
+        tapeWet = std::min(2.0f * amount, 1.0f);
+    }
+
+    // With the stereo switch off, the second channel follows the first's flutter.
+    float channelStep(ChannelState& cs, const ChannelState* flutterLeader, float rate, double sampleRate,
+                      float xs) noexcept
+    {
+        const int length = (int)cs.tapeLine.size();
+        const auto mask = (unsigned)length - 1u;
+        cs.tapeLine[(size_t)cs.tapeWriteIndex] = xs;
+
+        float v;
+        if (flutterLeader != nullptr)
+        {
+            v = flutterLeader->flutterSmooth[1];
+        }
+        else
+        {
+            if (--cs.flutterCountdown <= 0)
+            {
+                const double targetRate = std::max((double)((rate * 6.0f + 2.0f) * modRate), 0.5);
+                cs.flutterCountdown = std::max(32, (int)(sampleRate / targetRate));
+                cs.flutterTarget = 2.0f * tapeRandom.nextFloat() - 1.0f;
+            }
+            const float c = flutterCoeff;
+            cs.flutterSmooth[0] += (cs.flutterTarget - cs.flutterSmooth[0]) * c;
+            cs.flutterSmooth[1] += (cs.flutterSmooth[0] - cs.flutterSmooth[1]) * c;
+            v = cs.flutterSmooth[1];
+        }
+
+        const float modulation =
+            driftScale * tapeDrift + v * 0.85f + (1.0f - dropoutGain) * dropoutBend * 2.4f;
+        float d = (modulation * flutterDepth + 0.012f) * (float)sampleRate;
+        // Written so that a non-finite delay also lands on one sample.
+        d = d >= 1.0f ? std::min(d, (float)std::max(1, length - 3)) : 1.0f;
+
+        const float tap =
+            readFractional(cs.tapeLine.data(), mask, (double)cs.tapeWriteIndex - (double)d) * dropoutGain;
+
+        cs.tapeWriteIndex = (int)((unsigned)(cs.tapeWriteIndex + 1) & mask);
+        return xs * (1.0f - tapeWet) + tap * tapeWet;
+    }
+};

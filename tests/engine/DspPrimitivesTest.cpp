@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "engine/ValueMappings.h"
+#include "engine/dsp/Allpass.h"
+#include "engine/dsp/Follower.h"
+#include "engine/dsp/FractionalDelay.h"
+#include "engine/dsp/HostTempo.h"
+#include "support/ProcessorHarness.h"
+
+#include <cmath>
+
+namespace
+{
+TEST(FractionalDelay, InterpolatesBetweenNeighboursAndWrapsBelowZero)
+{
+    const float line[8]{0.0f, 10.0f, 20.0f, 30.0f, 40.0f, 50.0f, 60.0f, 70.0f};
+    struct Case
+    {
+        double position;
+        float expected;
+    };
+    for (const Case c : {Case{2.0, 20.0f}, Case{2.25, 22.5f}, Case{6.5, 65.0f}, Case{7.5, 35.0f},
+                         Case{-0.5, 35.0f}, Case{-1.0, 70.0f}, Case{9.75, 17.5f}})
+        EXPECT_NEAR(readFractional(line, 7u, c.position), c.expected, 1e-4f) << c.position;
+}
+
+TEST(Allpass, ImpulseResponseIsMinusGThenTheDelayedTail)
+{
+    // h[0] = -g, h[L] = 1 - g^2, h[2L] = g (1 - g^2): the Schroeder all-pass.
+    constexpr int length = 5;
+    constexpr float g = 0.6f;
+    std::vector<float> line(length + 3, 0.0f);
+    int index = 0;
+    std::vector<float> out;
+    for (int n = 0; n < 3 * length; ++n)
+        out.push_back(allpassStep(line, index, length, n == 0 ? 1.0f : 0.0f, g));
+    EXPECT_FLOAT_EQ(out[0], -g);
+    EXPECT_FLOAT_EQ(out[length], 1.0f - g * g);
+    EXPECT_FLOAT_EQ(out[2 * length], g * (1.0f - g * g));
+    double energy = 0.0;
+    for (int n = 0; n < 3 * length; ++n)
+    {
+        if (n % length != 0)
+        {
+            EXPECT_EQ(out[(size_t)n], 0.0f) << n;
+        }
+    }
+    for (float v : out)
+        energy += (double)v * v;
+    // Lossless: the whole response has energy 1, and what is still to come
+    // after 2L is g^4 (1 - g^2).
+    EXPECT_NEAR(energy, 1.0 - std::pow((double)g, 4.0) * (1.0 - (double)g * g), 1e-6);
+}
+
+TEST(Follower, RisesWithTheAttackAndFallsWithTheRelease)
+{
+    float state = 0.0f;
+    follow(state, 1.0f, FollowerCoefficients{0.5f, 0.1f});
+    EXPECT_FLOAT_EQ(state, 0.5f);
+    follow(state, 0.0f, FollowerCoefficients{0.5f, 0.1f});
+    EXPECT_FLOAT_EQ(state, 0.45f);
+    follow(state, 0.45f, 0.5f, 0.1f); // equal input: the release side, no move
+    EXPECT_FLOAT_EQ(state, 0.45f);
+}
+
+TEST(HostTempo, UsableTempoOnlyAndTheSameThresholdEverywhere)
+{
+    MockPlayHead head;
+    EXPECT_EQ(readHostTempo(nullptr), 0.0);
+    head.hasPosition = false;
+    EXPECT_EQ(readHostTempo(&head), 0.0);
+    head.hasPosition = true;
+    for (const double bpm : {-120.0, 0.0, std::nan(""), HUGE_VAL})
+    {
+        head.setTempo(bpm);
+        EXPECT_EQ(readHostTempo(&head), 0.0) << bpm;
+    }
+    head.setTempo(96.0);
+    EXPECT_EQ(readHostTempo(&head), 96.0);
+    EXPECT_FALSE(mapping::hasHostTempo(20.0));
+    EXPECT_TRUE(mapping::hasHostTempo(20.5));
+}
+} // namespace
