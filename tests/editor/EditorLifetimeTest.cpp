@@ -1,4 +1,5 @@
 #include "LiveEditorSupport.h"
+#include "editor/KorvalenPluginProcessor.h"
 #include "support/ProcessorHarness.h"
 #include "support/TestPictures.h"
 
@@ -183,6 +184,7 @@ TEST_F(ScreenLifetime, ABankChangedWhileTheWindowIsClosedShowsInTheNextOne)
     bank.presets.getReference(selected).name = "THIRD";
     harness.proc.presetBank.setContent(bank);
     EXPECT_NE(screen->setupLayer, showingSecond);
+    screen->tickForTesting();
     saveTestPicture(live::paintComponent(*screen), "lifetime-setup-after-bank-change");
 }
 
@@ -275,4 +277,184 @@ TEST_F(ScreenLifetime, PreparedAgainWithACaptureWaitingDropsIt)
     EXPECT_NE(screen->toastText, "AI MATCHED");
     EXPECT_EQ(harness.proc.parameters.copyState().toXmlString(), before);
 }
+// The same gaps with the whole window, made as a host makes it.
+class WindowLifetime : public ::testing::Test
+{
+protected:
+    void SetUp() override { processor.prepareToPlay(48000.0, 512); }
+
+    VekEditor* open(KorvalenPluginProcessor& p)
+    {
+        auto* editor = dynamic_cast<VekEditor*>(p.createEditorIfNeeded());
+        if (editor != nullptr)
+        {
+            editor->getScreen().setPower(true);
+            for (int i = 0; i < 40; ++i)
+                tick(*editor);
+        }
+        return editor;
+    }
+
+    static void tick(VekEditor& editor)
+    {
+        editor.tickForTesting();
+        editor.getScreen().tickForTesting();
+    }
+
+    // The host closes the window as the plug-in wrapper does.
+    static void close(KorvalenPluginProcessor& p)
+    {
+        auto* editor = p.getActiveEditor();
+        p.editorBeingDeleted(editor);
+        delete editor;
+    }
+
+    static bool runUntil(live::AudioThread& audio, VekAudioProcessor& p, MatchState wanted)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (p.matchState.load() != (int)wanted)
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            audio.waitForBlocks(8);
+        }
+        return true;
+    }
+
+    KorvalenPluginProcessor processor;
+};
+
+TEST_F(WindowLifetime, ClosedWhileListeningTheNextWindowMatches)
+{
+    auto* editor = open(processor);
+    ASSERT_NE(editor, nullptr);
+    processor.startListening();
+    close(processor);
+    ASSERT_EQ(processor.getActiveEditor(), nullptr);
+
+    live::AudioThread audio(processor);
+    audio.start();
+    ASSERT_TRUE(runUntil(audio, processor, MatchState::captured));
+    audio.stop();
+
+    editor = open(processor);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(processor.matchState.load(), (int)MatchState::idle);
+    EXPECT_EQ(editor->getScreen().toastText, "AI MATCHED");
+    EXPECT_EQ(editor->getScreen().page, VekScreen::eqPage);
+    EXPECT_TRUE(live::parametersInRange(processor));
+    close(processor);
+}
+
+TEST_F(WindowLifetime, TwoInstancesEachWithItsWindowAndAudio)
+{
+    KorvalenPluginProcessor second;
+    second.prepareToPlay(96000.0, 128);
+    auto* a = open(processor);
+    auto* b = open(second);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    live::AudioThread audioA(processor), audioB(second, 128, 96000.0);
+    audioA.start();
+    audioB.start();
+    second.startListening();
+    ASSERT_TRUE(runUntil(audioB, second, MatchState::captured));
+    tick(*a);
+    EXPECT_EQ(second.matchState.load(), (int)MatchState::captured);
+    tick(*b);
+    EXPECT_EQ(b->getScreen().toastText, "AI MATCHED");
+    EXPECT_NE(a->getScreen().page, VekScreen::eqPage);
+    for (int i = 0; i < 10; ++i)
+    {
+        tick(*a);
+        tick(*b);
+    }
+    const auto pictureA = live::paintComponent(*a);
+    const auto pictureB = live::paintComponent(*b);
+    audioA.stop();
+    audioB.stop();
+    saveTestPicture(pictureA, "lifetime-two-instances-a");
+    saveTestPicture(pictureB, "lifetime-two-instances-b-matched");
+    close(processor);
+    close(second);
+}
+
+TEST_F(WindowLifetime, ReleasedAndPreparedAgainWithTheWindowOpen)
+{
+    auto* editor = open(processor);
+    ASSERT_NE(editor, nullptr);
+    live::AudioThread audio(processor);
+    audio.start();
+    processor.startListening();
+    audio.waitForBlocks(40);
+    audio.stop();
+
+    processor.releaseResources();
+    for (int i = 0; i < 3; ++i)
+        tick(*editor);
+    processor.prepareToPlay(44100.0, 2048);
+    live::AudioThread audio44(processor, 2048, 44100.0);
+    audio44.start();
+    for (int page = 0; page < VekScreen::numPages; ++page)
+    {
+        editor->getScreen().setPage(page);
+        for (int i = 0; i < 3; ++i)
+            tick(*editor);
+        live::paintComponent(*editor);
+    }
+    audio44.stop();
+    EXPECT_EQ(processor.matchState.load(), (int)MatchState::idle);
+    EXPECT_TRUE(live::parametersInRange(processor));
+    close(processor);
+}
+
+// The host's content scale (the VST3 wrapper passes it to setScaleFactor on
+// Linux): the window keeps its size in its own units and draws the same
+// picture, only finer.
+class WindowScale : public WindowLifetime, public ::testing::WithParamInterface<float>
+{
+};
+
+TEST_P(WindowScale, PaintsTheSamePictureScaled)
+{
+    const float scale = GetParam();
+    auto* editor = open(processor);
+    ASSERT_NE(editor, nullptr);
+    editor->getScreen().setPage(VekScreen::setupPage);
+    tick(*editor);
+    const auto plain = editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
+
+    editor->setScaleFactor(scale);
+    EXPECT_EQ(editor->getWidth(), 680);
+    EXPECT_EQ(editor->getHeight(), 692);
+    EXPECT_EQ(editor->getScreen().getBounds(), juce::Rectangle<int>(79, 61, 522, 358));
+    const auto scaled = editor->createComponentSnapshot(editor->getLocalBounds(), true, scale);
+    ASSERT_EQ(scaled.getWidth(), juce::roundToInt(680.0f * scale));
+    ASSERT_EQ(scaled.getHeight(), juce::roundToInt(692.0f * scale));
+    saveTestPicture(scaled, "editor-scale-" + juce::String(juce::roundToInt(scale * 100.0f)));
+
+    // Sampled at the same places of the window, the two pictures agree but
+    // for edges that the finer one draws sharper.
+    double difference = 0.0;
+    int samples = 0, far = 0;
+    for (int y = 2; y < 690; y += 3)
+        for (int x = 2; x < 678; x += 3)
+        {
+            const auto p = plain.getPixelAt(x, y);
+            const auto q = scaled.getPixelAt(juce::roundToInt(((float)x + 0.5f) * scale - 0.5f),
+                                             juce::roundToInt(((float)y + 0.5f) * scale - 0.5f));
+            const int d = std::abs(p.getRed() - q.getRed()) + std::abs(p.getGreen() - q.getGreen()) +
+                          std::abs(p.getBlue() - q.getBlue());
+            difference += d;
+            far += d > 120;
+            ++samples;
+        }
+    EXPECT_LT(difference / samples, 12.0);
+    EXPECT_LT((double)far / samples, 0.03);
+    close(processor);
+}
+
+INSTANTIATE_TEST_SUITE_P(HostScales, WindowScale, ::testing::Values(1.25f, 1.5f, 2.0f),
+                         [](const ::testing::TestParamInfo<float>& p)
+                         { return "Percent" + std::to_string((int)std::lround(p.param * 100.0f)); });
 } // namespace

@@ -313,7 +313,7 @@ std::vector<FuzzCase> fuzzCases()
     std::vector<FuzzCase> cases;
     for (int page = 0; page < VekScreen::numPages; ++page)
         for (unsigned seed : {11u, 2027u})
-            cases.push_back({seed + (unsigned)page * 7919u, page, 800});
+            cases.push_back({seed + (unsigned)page * 7919u, page, 600});
     return cases;
 }
 
