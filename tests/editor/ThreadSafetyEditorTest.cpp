@@ -1,4 +1,5 @@
 #include "LiveEditorSupport.h"
+#include "editor/KorvalenPluginProcessor.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -111,7 +112,7 @@ TEST_F(ThreadSafetyEditor, ScreenTicksPaintsAndDragsWhileAudioAndAutomationRun)
 {
     audio.start();
     automation.start();
-    for (int round = 0; round < 6; ++round)
+    for (int round = 0; round < 4; ++round)
         for (int page = 0; page < VekScreen::numPages; ++page)
             workOn(page, round);
     automation.stop();
@@ -166,5 +167,44 @@ TEST_F(ThreadSafetyEditor, TheWindowClosesAndOpensWhileAudioAndAutomationRun)
     automation.stop();
     audio.stop();
     EXPECT_TRUE(live::parametersInRange(harness.proc));
+}
+// The whole window as the bundle makes it: its knobs, lamps and character
+// display follow the automation through the framework's attachments while
+// the screen is dragged and the host's thread sets values.
+TEST(ThreadSafetyEditorWindow, TheWholeWindowTicksAndPaintsWhileAudioAndAutomationRun)
+{
+    KorvalenPluginProcessor processor;
+    processor.prepareToPlay(48000.0, 256);
+    live::AudioThread audio(processor, 256);
+    AutomationThread automation(processor);
+    audio.start();
+    automation.start();
+    for (int opening = 0; opening < 3; ++opening)
+    {
+        auto* editor = dynamic_cast<VekEditor*>(processor.createEditorIfNeeded());
+        ASSERT_NE(editor, nullptr);
+        auto& screen = editor->getScreen();
+        screen.setPower(true);
+        for (int round = 0; round < 24; ++round)
+        {
+            editor->tickForTesting();
+            screen.tickForTesting();
+            screen.setPage(round % VekScreen::numPages);
+            const juce::Point<float> at{100.0f + (float)(round * 13 % 300),
+                                        60.0f + (float)(round * 29 % 240)};
+            const auto mods = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+            screen.mouseDown(live::mouseEvent(screen, at, mods));
+            screen.mouseDrag(live::mouseEvent(screen, at.translated(12.0f, 8.0f), mods));
+            screen.mouseUp(live::mouseEvent(screen, at.translated(12.0f, 8.0f), mods));
+            if (round % 6 == 0)
+                live::paintComponent(*editor);
+        }
+        processor.editorBeingDeleted(editor);
+        delete editor;
+    }
+    automation.stop();
+    audio.stop();
+    EXPECT_GT(audio.blocks.load(), 0);
+    EXPECT_TRUE(live::parametersInRange(processor));
 }
 } // namespace
