@@ -76,6 +76,8 @@ template<bool Exact> KORVALEN_ALWAYS_INLINE float latticeNoise(float p, float q,
 // e^x for x <= 0, within a few float ulps, written so that it vectorises.
 KORVALEN_ALWAYS_INLINE float expNonPositive(float x) noexcept
 {
+    // Held where the result is 0 anyway, so that the exponent's integer steps cannot overflow.
+    x = x > -100.0f ? x : -100.0f;
     const float t = x * 1.44269504f;
     const int32_t n = floorToInt(t);
     const float fn = (float)n;
