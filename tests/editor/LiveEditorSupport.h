@@ -13,7 +13,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -92,6 +94,70 @@ private:
     int block;
     double sampleRate;
     std::atomic<bool> running{false};
+    std::thread worker;
+};
+
+// A processing thread that runs blocks only when asked and returns once
+// they are done, so that a sequence of events with audio between them
+// replays exactly from its seed.
+class SteppedAudioThread
+{
+public:
+    explicit SteppedAudioThread(VekAudioProcessor& p, int blockSize = 512, double rate = 48000.0)
+        : processor(p), block(blockSize), sampleRate(rate), worker([this] { run(); })
+    {
+    }
+
+    ~SteppedAudioThread()
+    {
+        {
+            const std::lock_guard<std::mutex> hold(mutex);
+            quit = true;
+        }
+        wake.notify_all();
+        worker.join();
+    }
+
+    void process(int blocks)
+    {
+        std::unique_lock<std::mutex> hold(mutex);
+        pending += blocks;
+        wake.notify_all();
+        done.wait(hold, [this] { return pending == 0; });
+    }
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> buffer(2, block);
+        juce::MidiBuffer midi;
+        int64_t position = 0;
+        std::unique_lock<std::mutex> hold(mutex);
+        while (true)
+        {
+            wake.wait(hold, [this] { return quit || pending > 0; });
+            if (quit)
+                return;
+            while (pending > 0)
+            {
+                hold.unlock();
+                fillInput(buffer, position, sampleRate);
+                position += block;
+                processor.processBlock(buffer, midi);
+                hold.lock();
+                --pending;
+            }
+            done.notify_all();
+        }
+    }
+
+    VekAudioProcessor& processor;
+    int block;
+    double sampleRate;
+    std::mutex mutex;
+    std::condition_variable wake, done;
+    int pending = 0;
+    bool quit = false;
     std::thread worker;
 };
 

@@ -44,7 +44,7 @@ Signal spikeAt(int at)
 }
 Signal denormalNoise()
 {
-    return [](int i, double) { return (float)((i * 7919) % 13 - 6) * 1.0e-40f; };
+    return [](int i, double) { return (float)(((unsigned)i * 7919u) % 13u) * 1.0e-40f - 6.0e-40f; };
 }
 
 constexpr int eightFrames = 18432;

@@ -8,7 +8,8 @@
 namespace
 {
 // Long random sequences of pointer input, in orders a real mouse never
-// sends, while the screen's timer ticks and a host's audio thread runs.
+// sends, while the screen's timer ticks and a host's audio thread runs blocks
+// between the events (stepped, so that a seed replays its sequence exactly).
 // After every event the screen's indices are in range; after every sequence
 // each gesture the host saw begin has ended and every parameter is finite
 // and inside its range.
@@ -21,6 +22,11 @@ struct FuzzCase
 
 const char* const pageNames[VekScreen::numPages]{"Play", "Setup", "Scope",  "Tweak",
                                                  "Eq",   "Delay", "Stereo", "Imager"};
+
+std::ostream& operator<<(std::ostream& out, const FuzzCase& c)
+{
+    return out << pageNames[c.startPage] << " page, seed " << c.seed << ", " << c.events << " events";
+}
 
 enum class Op
 {
@@ -37,6 +43,7 @@ enum class Op
     exit,
     setPage,         // as the analysis or the editor changes the page
     backToStartPage, // the user returns to the page the sequence is about
+    listen,          // a double click on SETUP's AI button, from any page
     tweakItem,       // as the character display's arrows do
     powerToggle,
     paint,
@@ -59,13 +66,12 @@ protected:
         ASSERT_EQ(screen->powerState, VekScreen::onState);
         screen->setPage(GetParam().startPage);
         recorder = std::make_unique<GestureRecorder>(harness.proc);
-        audio = std::make_unique<live::AudioThread>(harness.proc);
-        audio->start();
+        audio = std::make_unique<live::SteppedAudioThread>(harness.proc);
     }
 
     void TearDown() override
     {
-        audio->stop();
+        audio.reset();
         recorder.reset();
         screen.reset();
     }
@@ -147,7 +153,7 @@ protected:
 
     Op pickOp()
     {
-        static constexpr std::pair<Op, int> weights[]{{Op::move, 8},
+        static constexpr std::pair<Op, int> weights[]{{Op::move, 6},
                                                       {Op::press, 14},
                                                       {Op::doublePress, 2},
                                                       {Op::rightPress, 3},
@@ -163,7 +169,8 @@ protected:
                                                       {Op::tweakItem, 2},
                                                       {Op::powerToggle, 1},
                                                       {Op::paint, 2},
-                                                      {Op::tickBurst, 3}};
+                                                      {Op::tickBurst, 3},
+                                                      {Op::listen, 2}};
         int r = integer(0, 99);
         for (const auto& [op, weight] : weights)
         {
@@ -236,6 +243,17 @@ protected:
         case Op::setPage:
             s.setPage(integer(-2, VekScreen::numPages + 1));
             break;
+        case Op::listen:
+        {
+            s.setPage(VekScreen::setupPage);
+            const auto at = atLayer(10.0f + 38.0f * 4.0f + 18.0f, 133.0f);
+            s.mouseDown(event(at));
+            s.mouseUp(event(at));
+            s.mouseDown(event(at, false, 2));
+            s.mouseUp(event(at, false, 2));
+            s.mouseDoubleClick(event(at, false, 2));
+            break;
+        }
         case Op::backToStartPage:
             s.setPage(GetParam().startPage);
             break;
@@ -254,7 +272,7 @@ protected:
             break;
         }
         case Op::tickBurst:
-            for (int i = 0; i < 20; ++i)
+            for (int i = 0; i < 12; ++i)
                 tick();
             break;
         }
@@ -263,7 +281,7 @@ protected:
     ProcessorHarness harness{48000.0, 512};
     std::unique_ptr<VekScreen> screen;
     std::unique_ptr<GestureRecorder> recorder;
-    std::unique_ptr<live::AudioThread> audio;
+    std::unique_ptr<live::SteppedAudioThread> audio;
     std::mt19937 rng{GetParam().seed};
     juce::uint32 clock = 700000;
 };
@@ -278,6 +296,9 @@ TEST_P(ScreenInputFuzz, EverySequenceLeavesGesturesClosedAndValuesAndIndicesInRa
         run(op);
         if (before == (int)MatchState::idle && harness.proc.matchState.load() == (int)MatchState::listening)
             ++listens;
+        // A listen runs through its seconds of audio within a few dozen events.
+        const bool listening = harness.proc.matchState.load() == (int)MatchState::listening;
+        audio->process(listening ? integer(10, 40) : integer(0, 3));
         if (chance(0.2))
         {
             const int version = screen->matchLinesVersion;
@@ -295,7 +316,6 @@ TEST_P(ScreenInputFuzz, EverySequenceLeavesGesturesClosedAndValuesAndIndicesInRa
     screen->mouseUp(event(position()));
     for (int i = 0; i < 4; ++i)
         tick();
-    audio->stop();
     // A capture the audio thread finished is matched on the next tick.
     tick();
 
@@ -306,6 +326,7 @@ TEST_P(ScreenInputFuzz, EverySequenceLeavesGesturesClosedAndValuesAndIndicesInRa
     EXPECT_GT(recorder->count(GestureRecorder::Kind::begin), 0) << "the sequence never reached a control";
     RecordProperty("listens", listens);
     RecordProperty("matches", matches);
+    RecordProperty("hostEvents", (int)recorder->events().size());
 }
 
 std::vector<FuzzCase> fuzzCases()
@@ -313,7 +334,7 @@ std::vector<FuzzCase> fuzzCases()
     std::vector<FuzzCase> cases;
     for (int page = 0; page < VekScreen::numPages; ++page)
         for (unsigned seed : {11u, 2027u})
-            cases.push_back({seed + (unsigned)page * 7919u, page, 600});
+            cases.push_back({seed + (unsigned)page * 7919u, page, 500});
     return cases;
 }
 
