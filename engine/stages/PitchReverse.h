@@ -84,7 +84,19 @@ private:
     bool shifting = false, reversing = false;
     float shiftPhaseStep = 0.0f, reversePhaseStep = 0.0f, reverseMix = 0.0f;
 
-    static float wrapPhase(float p) noexcept { return p - std::floor(p); }
+    // The phases move by far less than a window per sample, so they are almost
+    // always within one of [0, 1); those cases skip the floor (which costs
+    // more than the rest of a step) and give exactly what it would.
+    static float wrapPhase(float p) noexcept
+    {
+        if (p >= 0.0f && p < 1.0f)
+            return p;
+        if (p >= 1.0f && p < 2.0f)
+            return p - 1.0f;
+        if (p >= -1.0f && p < 0.0f)
+            return p + 1.0f;
+        return p - std::floor(p);
+    }
 
     // Per channel two taps half a window apart, each faded to zero where its
     // delay jumps; the fades of all channels are computed together.
