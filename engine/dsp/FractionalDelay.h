@@ -3,10 +3,6 @@
 #include <cmath>
 #include <cstdint>
 
-// A linear-interpolated read of a power-of-two line at a fractional position
-// (negative positions wrap through the mask). The position is in double
-// precision: near the end of a long line a float keeps only a few bits of
-// the fraction.
 // std::floor for the read positions, exactly: without SSE4.1 the library's
 // floor expands into a long sequence, and every tap of the chain takes one.
 inline double floorPosition(double x) noexcept
@@ -17,6 +13,10 @@ inline double floorPosition(double x) noexcept
     return t == x ? x : (t > x ? t - 1.0 : t);
 }
 
+// A linear-interpolated read of a power-of-two line at a fractional position
+// (negative positions wrap through the mask). The position is in double
+// precision: near the end of a long line a float keeps only a few bits of
+// the fraction.
 inline float readFractional(const float* line, uint32_t mask, double position) noexcept
 {
     const double whole = floorPosition(position);
