@@ -69,7 +69,7 @@ void VekAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     lowCutDriveCrush.beginBlock(sampleRate);
     assetRateMemcard.beginBlock(mapping::assetRateIndex(raw(param::srate)), sampleRate);
     pitchReverse.beginBlock(sampleRate);
-    lowpassNoise.beginBlock(mapping::isOn(raw(param::nspu)), noiseBed, sampleRate);
+    lowpassNoise.beginBlock(mapping::isOn(raw(param::nspu)), character.noiseBed, sampleRate);
     echoDelayMs.store(echoReverb.beginBlock(mapping::delaySyncIndex(raw(param::dlydiv)), hostBpm,
                                             channels[0].echoLine.size(), sampleRate),
                       std::memory_order_relaxed);
@@ -99,15 +99,16 @@ template<int numChannels>
 void VekAudioProcessor::runChain(float* const* io, int numSamples, const ListenFade& fade) noexcept
 {
     constexpr bool stereo = numChannels > 1;
-    const TapeTransportStage::Voicing tapeVoicing{rateFactor, depthFactor, driftFactor};
+    const TapeTransportStage::Voicing tapeVoicing{character.rateFactor, character.depthFactor,
+                                                  character.driftFactor};
     const int longestSkip = (int)channels[0].skipLine.size() - 8;
 
     for (int i = 0; i < numSamples; ++i)
     {
         advanceSmoothers();
         echoReverb.step(ctl[sEcho]);
-        lowCutDriveCrush.step(i, ctl[sCrush], ctl[sLocut], ctl[sDrive], ctl[sFilter], crushFactor,
-                              driveFactor, sampleRate);
+        lowCutDriveCrush.step(i, ctl[sCrush], ctl[sLocut], ctl[sDrive], ctl[sFilter], character.crushFactor,
+                              character.driveFactor, sampleRate);
         pitchReverse.step(ctl[sPitch], ctl[sReverse]);
         tape.step(ctl[sAmount], ctl[sRate], ctl[sWear], tapeVoicing, sampleRate);
         lowpassNoise.step(i, ctl[sNoise], ctl[sFilter]);
@@ -134,7 +135,8 @@ void VekAudioProcessor::runChain(float* const* io, int numSamples, const ListenF
         for (int ch = 0; ch < numChannels; ++ch)
             y[ch] = lowpassNoise.lowpass(channels[ch], ch, y[ch], channels[ch].envelope, sampleRate);
         for (int ch = 0; ch < numChannels; ++ch)
-            y[ch] = lowpassNoise.addNoise(y[ch], lowCutDriveCrush.envelopeNorm[ch], ctl[sNoise], noiseFactor);
+            y[ch] = lowpassNoise.addNoise(y[ch], lowCutDriveCrush.envelopeNorm[ch], ctl[sNoise],
+                                          character.noiseFactor);
         for (int ch = 0; ch < numChannels; ++ch)
         {
             // The left channel's echo reads the right's tap of the previous
@@ -204,13 +206,13 @@ void VekAudioProcessor::applyCharacterVoicing()
     const int index = mapping::characterIndex(raw(param::city));
     const auto& record =
         index < presetSnapshot.presets.size() ? presetSnapshot.presets.getReference(index) : noRecord;
-    rateFactor = record.voicing[voicingRate];
-    depthFactor = record.voicing[voicingDepth];
-    noiseFactor = record.voicing[voicingNoise];
-    crushFactor = record.voicing[voicingCrush];
-    driveFactor = record.voicing[voicingDrive];
-    driftFactor = record.voicing[voicingDrift];
-    noiseBed = record.noiseType;
+    character.rateFactor = record.voicing[voicingRate];
+    character.depthFactor = record.voicing[voicingDepth];
+    character.noiseFactor = record.voicing[voicingNoise];
+    character.crushFactor = record.voicing[voicingCrush];
+    character.driveFactor = record.voicing[voicingDrive];
+    character.driftFactor = record.voicing[voicingDrift];
+    character.noiseBed = record.noiseType;
 }
 
 void VekAudioProcessor::advanceSmoothers() noexcept

@@ -48,7 +48,7 @@ void VekAudioProcessor::prepareToPlay(double newSampleRate, int maximumExpectedS
     hall.prepare(sr);
     widthImager.prepare();
     tvSet.prepare(sr);
-    auxOutputs.prepare(nextPowerOfTwo((size_t)(0.12 * sr)));
+    auxOutputs.prepare(sr);
     slam.prepare();
 
     lowpassNoise.prepare();

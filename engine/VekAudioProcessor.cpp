@@ -1,28 +1,12 @@
 #include "engine/VekAudioProcessor.h"
 
-namespace
-{
-constexpr bool everySmootherOnce()
-{
-    for (int s = 0; s < VekAudioProcessor::numSmoothers; ++s)
-    {
-        int seen = 0;
-        for (const auto& row : VekAudioProcessor::smootherTable)
-            seen += row.smoother == s ? 1 : 0;
-        if (seen != 1)
-            return false;
-    }
-    return true;
-}
-static_assert(everySmootherOnce());
-} // namespace
-
 VekAudioProcessor::VekAudioProcessor()
     : juce::AudioProcessor(BusesProperties()
                                .withInput("Input", juce::AudioChannelSet::stereo(), true)
                                .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
       parameters(*this, nullptr, "PARAMS", createParameterLayout())
 {
+    static_assert(everySmootherOnce());
     // Cached once so that the audio thread never searches the tree by id.
     for (int i = 0; i < param::count; ++i)
     {

@@ -94,23 +94,6 @@ public:
         sSlam,
         numSmoothers
     };
-    // Each smoother and the parameter it follows, in the order their targets
-    // are read each block.
-    struct SmootherRow
-    {
-        Smoother smoother;
-        int parameter;
-    };
-    static constexpr SmootherRow smootherTable[numSmoothers]{
-        {sAmount, param::amount}, {sRate, param::rate},       {sCrush, param::crush},
-        {sFilter, param::filter}, {sNoise, param::noise},     {sMix, param::mix},
-        {sLocut, param::locut},   {sDrive, param::drive},     {sWear, param::wear},
-        {sPitch, param::pitch},   {sReverse, param::reverse}, {sEcho, param::echo},
-        {sVerb, param::verb},     {sWidth, param::width},     {sImager, param::imager},
-        {sDlypp, param::dlypp},   {sPower, param::power},     {sAdpcm, param::adpcm},
-        {sHall, param::hall},     {sTvset, param::tvset},     {sSkip, param::skip},
-        {sSlam, param::slam}};
-
     // 1. The parameter tree.
     juce::AudioProcessorValueTreeState parameters;
 
@@ -133,25 +116,90 @@ public:
     std::vector<float> captureLeft;
     std::vector<float> captureRight;
     int capturedSamples = 0;
-    int captureTarget = 0;
-    int barSamples = 0;
-    bool captureQuietSeen = false;
-    int captureWaited = 0;
-    int captureSyncCountdown = -1;
-    std::vector<float> captureEnvelope;
-    int captureHop = 480;
-    juce::AudioBuffer<float> dryBuffer;
 
     // 4. Sample rate.
     double sampleRate = 48000.0;
 
     // 5. Preset bank.
     PresetBank presetBank;
+
+    // The character voicing of the current block.
+    struct CharacterVoicing
+    {
+        float rateFactor = 1.0f, depthFactor = 1.0f, noiseFactor = 1.0f, crushFactor = 1.0f,
+              driveFactor = 1.15f, driftFactor = 1.0f;
+        int noiseBed = 0;
+    };
+
+    // How the audio thread has set up the current listen.
+    struct ListenSetUp
+    {
+        int barSamples, captureTarget, captureWaited, captureSyncCountdown;
+        bool captureQuietSeen;
+        int captureHop;
+        size_t envelopeSize;
+    };
+
+    // Read-only views of what only the processor derives (the lines its
+    // preparation sizes, the smoothed controls, the voicing and preset
+    // snapshot of the current block, the dry copy, the listen's set-up from
+    // the host's position), for the tests; nothing else reads them.
+    const ChannelState& channelState(int channel) const noexcept { return channels[channel]; }
+    const juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>& smoother(Smoother s) const noexcept
+    {
+        return smoothers[s];
+    }
+    const CharacterVoicing& characterVoicing() const noexcept { return character; }
+    const PresetSnapshot& presetSnapshotInUse() const noexcept { return presetSnapshot; }
+    int presetSnapshotVersionInUse() const noexcept { return presetSnapshotVersion; }
+    const juce::AudioBuffer<float>& dryCopy() const noexcept { return dryBuffer; }
+    ListenSetUp listenSetUp() const noexcept
+    {
+        return {barSamples,       captureTarget, captureWaited,         captureSyncCountdown,
+                captureQuietSeen, captureHop,    captureEnvelope.size()};
+    }
+
+    // Raw parameter value by layout index; non-finite values read as the default.
+    float raw(int index) const noexcept
+    {
+        const float v = rawParameters[(size_t)index]->load(std::memory_order_relaxed);
+        return std::isfinite(v) ? v : rawDefaults[(size_t)index];
+    }
+
+private:
+    // Each smoother and the parameter it follows, in the order their targets
+    // are read each block.
+    struct SmootherRow
+    {
+        Smoother smoother;
+        int parameter;
+    };
+    static constexpr SmootherRow smootherTable[numSmoothers]{
+        {sAmount, param::amount}, {sRate, param::rate},       {sCrush, param::crush},
+        {sFilter, param::filter}, {sNoise, param::noise},     {sMix, param::mix},
+        {sLocut, param::locut},   {sDrive, param::drive},     {sWear, param::wear},
+        {sPitch, param::pitch},   {sReverse, param::reverse}, {sEcho, param::echo},
+        {sVerb, param::verb},     {sWidth, param::width},     {sImager, param::imager},
+        {sDlypp, param::dlypp},   {sPower, param::power},     {sAdpcm, param::adpcm},
+        {sHall, param::hall},     {sTvset, param::tvset},     {sSkip, param::skip},
+        {sSlam, param::slam}};
+    static constexpr bool everySmootherOnce()
+    {
+        for (int s = 0; s < numSmoothers; ++s)
+        {
+            int seen = 0;
+            for (const auto& row : smootherTable)
+                seen += row.smoother == s ? 1 : 0;
+            if (seen != 1)
+                return false;
+        }
+        return true;
+    }
+
     PresetSnapshot presetSnapshot;
     int presetSnapshotVersion = -1;
 
-    // 6. Effect-chain state (audio thread only). Nothing on the message thread
-    // reads it; it is public so that the stage tests can observe it.
+    // Effect-chain state (audio thread only).
     ChannelState channels[2];
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> smoothers[numSmoothers];
 
@@ -172,19 +220,8 @@ public:
     AuxOutputsStage auxOutputs;
     SlamStage slam;
 
-    // The character voicing of the current block.
-    float rateFactor = 1.0f, depthFactor = 1.0f, noiseFactor = 1.0f, crushFactor = 1.0f, driveFactor = 1.15f,
-          driftFactor = 1.0f;
-    int noiseBed = 0;
+    CharacterVoicing character;
 
-    // Raw parameter value by layout index; non-finite values read as the default.
-    float raw(int index) const noexcept
-    {
-        const float v = rawParameters[(size_t)index]->load(std::memory_order_relaxed);
-        return std::isfinite(v) ? v : rawDefaults[(size_t)index];
-    }
-
-private:
     // The smoothed controls of the current sample.
     struct SampleControls
     {
@@ -202,6 +239,14 @@ private:
     uint32_t scopeStereoDecimator = 0;
 
     // Listen bookkeeping of the audio thread.
+    int captureTarget = 0;
+    int barSamples = 0;
+    bool captureQuietSeen = false;
+    int captureWaited = 0;
+    int captureSyncCountdown = -1;
+    std::vector<float> captureEnvelope;
+    int captureHop = 480;
+    juce::AudioBuffer<float> dryBuffer;
     float captureLevel = 0.0f;
     bool captureLoudSeen = false;
     int captureHopCount = 0;

@@ -40,9 +40,9 @@ struct AuxOutputsStage
     int roomTaps[5]{};
     int auxChoice = 0;
 
-    void prepare(size_t roomLength)
+    void prepare(double sampleRate)
     {
-        sizeLine(roomLine, roomLength);
+        sizeLine(roomLine, nextPowerOfTwo((size_t)(0.12 * sampleRate)));
         roomWritePos = 0;
         roomHighpass = roomLowpass = roomTone1 = roomTone2 = roomLevel = 0.0f;
         roomGain = 1.0f;

@@ -3,6 +3,7 @@
 #include "engine/ChannelState.h"
 #include "engine/ValueMappings.h"
 #include "engine/dsp/Allpass.h"
+#include "engine/dsp/FractionalDelay.h"
 #include "engine/dsp/RestGate.h"
 
 #include <algorithm>
@@ -70,7 +71,7 @@ struct EchoReverbStage
         // Double precision: near the end of a long line a float position keeps
         // only a few bits of the fraction.
         const double readPos = (double)cs.echoWriteIndex - (double)echoDelay;
-        const double whole = std::floor(readPos);
+        const double whole = floorPosition(readPos);
         const int i = (int)whole;
         const float frac = (float)(readPos - whole);
         const float a = line[(size_t)(i & mask)];

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 // Pitch shift and reverse: pairs of faded taps that sweep through one line,
@@ -31,6 +32,7 @@ struct PitchReverseStage
         pitchGlideStep = glideRate / (float)sampleRate;
         shiftWindow = shiftWindowSeconds * sampleRate;
         reverseWindow = reverseWindowSeconds * sampleRate;
+        stepsRatio = std::numeric_limits<float>::quiet_NaN(); // the windows may have changed
     }
 
     // The phase steps and the reverse mix are the same for both channels.
@@ -39,9 +41,14 @@ struct PitchReverseStage
         const int semitones = mapping::pitchSemitones(pitch);
         pitchRatio += (semitoneRatio[semitones + 3] - pitchRatio) * pitchGlideStep;
         shifting = std::abs(pitchRatio - 1.0f) > shifterThreshold;
-        shiftPhaseStep = (float)((double)(1.0f - pitchRatio) / shiftWindow);
+        // Once the glide has arrived the ratio stops moving, and so do the steps.
+        if (pitchRatio != stepsRatio)
+        {
+            shiftPhaseStep = (float)((double)(1.0f - pitchRatio) / shiftWindow);
+            reversePhaseStep = (float)((double)(pitchRatio + 1.0f) / reverseWindow);
+            stepsRatio = pitchRatio;
+        }
         reversing = stageIsOn(reverse);
-        reversePhaseStep = (float)((double)(pitchRatio + 1.0f) / reverseWindow);
         reverseMix = std::min(reverse * 1.6f, 1.0f) * 0.9f;
     }
 
@@ -83,8 +90,21 @@ private:
     double shiftWindow = 0.0, reverseWindow = 0.0; // window lengths in samples
     bool shifting = false, reversing = false;
     float shiftPhaseStep = 0.0f, reversePhaseStep = 0.0f, reverseMix = 0.0f;
+    float stepsRatio = std::numeric_limits<float>::quiet_NaN(); // what the steps were computed from
 
-    static float wrapPhase(float p) noexcept { return p - std::floor(p); }
+    // The phases move by far less than a window per sample, so they are almost
+    // always within one of [0, 1); those cases skip the floor (which costs
+    // more than the rest of a step) and give exactly what it would.
+    static float wrapPhase(float p) noexcept
+    {
+        if (p >= 0.0f && p < 1.0f)
+            return p;
+        if (p >= 1.0f && p < 2.0f)
+            return p - 1.0f;
+        if (p >= -1.0f && p < 0.0f)
+            return p + 1.0f;
+        return p - std::floor(p);
+    }
 
     // Per channel two taps half a window apart, each faded to zero where its
     // delay jumps; the fades of all channels are computed together.

@@ -49,14 +49,31 @@ bool identical(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>
     return true;
 }
 
-// Magnitude in dB of the anti-alias filter (both sections) the processor designed.
-double antiAliasDb(const VekAudioProcessor& p, double freq, double rate)
+// The stage after preparation and one block's set-up.
+AssetRateMemcardStage preparedStage(int choice, double hostRate)
+{
+    AssetRateMemcardStage stage;
+    stage.prepare();
+    stage.beginBlock(choice, hostRate);
+    return stage;
+}
+
+// Runs the stage's coder on channel state of its own, with the amount held.
+void runCoder(AssetRateMemcardStage& stage, ChannelState& cs, const juce::AudioBuffer<float>& input,
+              float amount)
+{
+    stage.step(amount);
+    for (int i = 0; i < input.getNumSamples(); ++i)
+        stage.channelStep(cs, input.getSample(0, i), amount);
+}
+
+// Magnitude in dB of the anti-alias filter (both sections) the stage designed.
+double antiAliasDb(const AssetRateMemcardStage& s, double freq, double rate)
 {
     const std::complex<double> z1 = std::polar(1.0, -juce::MathConstants<double>::twoPi * freq / rate);
     const std::complex<double> z2 = z1 * z1;
-    const auto h = ((double)p.assetRateMemcard.aaB0 + (double)p.assetRateMemcard.aaB1 * z1 +
-                    (double)p.assetRateMemcard.aaB2 * z2) /
-                   (1.0 + (double)p.assetRateMemcard.aaA1 * z1 + (double)p.assetRateMemcard.aaA2 * z2);
+    const auto h = ((double)s.aaB0 + (double)s.aaB1 * z1 + (double)s.aaB2 * z2) /
+                   (1.0 + (double)s.aaA1 * z1 + (double)s.aaA2 * z2);
     return 2.0 * signals::toDb(std::abs(h));
 }
 } // namespace
@@ -78,12 +95,10 @@ TEST(AssetRate, ResamplesOnlyBelowTheHostRate)
     for (const Case c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.hostRate << " Hz, choice " << c.choice);
-        auto h = makeChain(c.hostRate, {{"srate", (float)c.choice}});
-        h->processCopy(signals::sine(1000.0, 0.1f, c.hostRate, 256));
-        EXPECT_EQ(h->proc.assetRateMemcard.resampleOn, c.on);
-        EXPECT_FLOAT_EQ(h->proc.assetRateMemcard.resampleRatio,
-                        c.on ? (float)(target[c.choice] / c.hostRate) : 1.0f);
-        EXPECT_EQ(h->proc.assetRateMemcard.assetRateIndex, c.choice);
+        const auto stage = preparedStage(c.choice, c.hostRate);
+        EXPECT_EQ(stage.resampleOn, c.on);
+        EXPECT_FLOAT_EQ(stage.resampleRatio, c.on ? (float)(target[c.choice] / c.hostRate) : 1.0f);
+        EXPECT_EQ(stage.assetRateIndex, c.choice);
     }
 }
 
@@ -107,11 +122,10 @@ TEST(AssetRate, AntiAliasDesignSitsAt042OfTheAssetRate)
                          Case{44100.0, rate22k, 9261.0}, Case{96000.0, rate24k, 10080.0}})
     {
         SCOPED_TRACE(testing::Message() << c.hostRate << " Hz, choice " << c.choice);
-        auto h = makeChain(c.hostRate, {{"srate", (float)c.choice}});
-        h->processCopy(signals::sine(1000.0, 0.1f, c.hostRate, 64));
-        EXPECT_NEAR(antiAliasDb(h->proc, c.corner, c.hostRate), -6.02, 0.05);
-        EXPECT_NEAR(antiAliasDb(h->proc, 0.0, c.hostRate), 0.0, 1.0e-4);
-        EXPECT_LT(antiAliasDb(h->proc, 2.0 * c.corner, c.hostRate), -20.0);
+        const auto stage = preparedStage(c.choice, c.hostRate);
+        EXPECT_NEAR(antiAliasDb(stage, c.corner, c.hostRate), -6.02, 0.05);
+        EXPECT_NEAR(antiAliasDb(stage, 0.0, c.hostRate), 0.0, 1.0e-4);
+        EXPECT_LT(antiAliasDb(stage, 2.0 * c.corner, c.hostRate), -20.0);
     }
 }
 
@@ -134,43 +148,40 @@ TEST(AssetRate, At24kHighTonesFallAndLowTonesPass)
 
 TEST(AssetRate, RedesignsAfterPreparationAndOnChange)
 {
-    const auto expectSameDesign = [](const VekAudioProcessor& a, const VekAudioProcessor& b)
+    const auto expectSameDesign = [](const AssetRateMemcardStage& a, const AssetRateMemcardStage& b)
     {
-        EXPECT_EQ(a.assetRateMemcard.aaB0, b.assetRateMemcard.aaB0);
-        EXPECT_EQ(a.assetRateMemcard.aaB1, b.assetRateMemcard.aaB1);
-        EXPECT_EQ(a.assetRateMemcard.aaB2, b.assetRateMemcard.aaB2);
-        EXPECT_EQ(a.assetRateMemcard.aaA1, b.assetRateMemcard.aaA1);
-        EXPECT_EQ(a.assetRateMemcard.aaA2, b.assetRateMemcard.aaA2);
+        EXPECT_EQ(a.aaB0, b.aaB0);
+        EXPECT_EQ(a.aaB1, b.aaB1);
+        EXPECT_EQ(a.aaB2, b.aaB2);
+        EXPECT_EQ(a.aaA1, b.aaA1);
+        EXPECT_EQ(a.aaA2, b.aaA2);
     };
 
     // Same choice, new host rate: preparation forces a new design.
-    auto moved = makeChain(48000.0, {{"srate", rate24k}});
-    moved->processCopy(signals::sine(1000.0, 0.1f, 48000.0, 512));
-    moved->prepare(44100.0, 512);
-    EXPECT_EQ(moved->proc.assetRateMemcard.assetRateIndex, -1);
-    moved->processCopy(signals::sine(1000.0, 0.1f, 44100.0, 64));
-    auto fresh = makeChain(44100.0, {{"srate", rate24k}});
-    fresh->processCopy(signals::sine(1000.0, 0.1f, 44100.0, 64));
-    expectSameDesign(moved->proc, fresh->proc);
+    auto moved = preparedStage(rate24k, 48000.0);
+    moved.prepare();
+    EXPECT_EQ(moved.assetRateIndex, -1);
+    moved.beginBlock(rate24k, 44100.0);
+    expectSameDesign(moved, preparedStage(rate24k, 44100.0));
 
     // Changing the choice redesigns from the next block on.
-    moved->set("srate", rate32k);
-    moved->processCopy(signals::sine(1000.0, 0.1f, 44100.0, 64));
-    auto fresh32 = makeChain(44100.0, {{"srate", rate32k}});
-    fresh32->processCopy(signals::sine(1000.0, 0.1f, 44100.0, 64));
-    expectSameDesign(moved->proc, fresh32->proc);
+    moved.beginBlock(rate32k, 44100.0);
+    expectSameDesign(moved, preparedStage(rate32k, 44100.0));
 }
 
 TEST(Memcard, CoderAdvancesOnlyOnReducedRateSamples)
 {
     // At 48 kHz and 24K the ratio is 0.5: the first two samples and then every second one take a value.
-    auto reduced = makeChain(48000.0, {{"srate", rate24k}, {"adpcm", 1.0f}});
-    reduced->processCopy(signals::sine(1000.0, 0.3f, 48000.0, 200));
-    EXPECT_EQ(reduced->proc.channels[0].adpcmCount, (1 + 100) % 28);
+    const auto input = signals::sine(1000.0, 0.3f, 48000.0, 200, 1);
+    auto reduced = preparedStage(rate24k, 48000.0);
+    ChannelState reducedChannel;
+    runCoder(reduced, reducedChannel, input, 1.0f);
+    EXPECT_EQ(reducedChannel.adpcmCount, (1 + 100) % 28);
 
-    auto full = makeChain(48000.0, {{"adpcm", 1.0f}});
-    full->processCopy(signals::sine(1000.0, 0.3f, 48000.0, 200));
-    EXPECT_EQ(full->proc.channels[0].adpcmCount, 200 % 28);
+    auto full = preparedStage(off, 48000.0);
+    ChannelState fullChannel;
+    runCoder(full, fullChannel, input, 1.0f);
+    EXPECT_EQ(fullChannel.adpcmCount, 200 % 28);
 }
 
 TEST(Memcard, AtOrBelowThresholdIsBypassed)
@@ -182,8 +193,11 @@ TEST(Memcard, AtOrBelowThresholdIsBypassed)
         const auto clean = render(48000.0, {{"srate", (float)choice}, {"adpcm", 0.0f}}, input);
         auto h = makeChain(48000.0, {{"srate", (float)choice}, {"adpcm", 0.001f}});
         EXPECT_TRUE(identical(h->processCopy(input), clean));
-        EXPECT_EQ(h->proc.channels[0].adpcmCount, 0);
-        EXPECT_EQ(h->proc.channels[0].adpcmStep, minimalStep);
+        auto stage = preparedStage(choice, 48000.0);
+        ChannelState cs;
+        runCoder(stage, cs, input, 0.001f);
+        EXPECT_EQ(cs.adpcmCount, 0);
+        EXPECT_EQ(cs.adpcmStep, minimalStep);
 
         const auto coded = render(48000.0, {{"srate", (float)choice}, {"adpcm", 1.0f}}, input);
         EXPECT_FALSE(identical(coded, clean));
@@ -197,9 +211,9 @@ TEST(Memcard, MemcardGainFollowsTheAmount)
 {
     for (const auto& [amount, gain] : {std::pair{0.0f, 1.0f}, std::pair{0.5f, 1.6f}, std::pair{1.0f, 2.2f}})
     {
-        auto h = makeChain(48000.0, {{"adpcm", amount}});
-        h->processCopy(signals::sine(1000.0, 0.1f, 48000.0, 64));
-        EXPECT_FLOAT_EQ(h->proc.assetRateMemcard.memcardGain, gain);
+        auto stage = preparedStage(off, 48000.0);
+        stage.step(amount);
+        EXPECT_FLOAT_EQ(stage.memcardGain, gain);
     }
 }
 

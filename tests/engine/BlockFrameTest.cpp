@@ -201,36 +201,36 @@ TEST(BlockFrame, CharacterVoicingComesFromTheSelectedRecord)
     juce::AudioBuffer<float> b(2, 64);
     b.clear();
     h.process(b);
-    EXPECT_EQ(h.proc.driveFactor, 2.0f);
-    EXPECT_EQ(h.proc.noiseBed, 1);
+    EXPECT_EQ(h.proc.characterVoicing().driveFactor, 2.0f);
+    EXPECT_EQ(h.proc.characterVoicing().noiseBed, 1);
 
     h.set("city", 12.0f);
     h.process(b);
-    EXPECT_EQ(h.proc.driveFactor, 1.15f);
-    EXPECT_EQ(h.proc.rateFactor, 1.0f);
-    EXPECT_EQ(h.proc.noiseBed, 0);
+    EXPECT_EQ(h.proc.characterVoicing().driveFactor, 1.15f);
+    EXPECT_EQ(h.proc.characterVoicing().rateFactor, 1.0f);
+    EXPECT_EQ(h.proc.characterVoicing().noiseBed, 0);
 }
 
 TEST(BlockFrame, SnapshotIsCopiedOnTheFirstBlockAndAfterChangesOnly)
 {
     ProcessorHarness h(48000.0, 64);
-    EXPECT_EQ(h.proc.presetSnapshotVersion, -1);
+    EXPECT_EQ(h.proc.presetSnapshotVersionInUse(), -1);
     h.prepare();
     juce::AudioBuffer<float> b(2, 64);
     b.clear();
     h.process(b);
-    EXPECT_EQ(h.proc.presetSnapshotVersion, h.proc.presetBank.getVersion());
-    const int copied = h.proc.presetSnapshot.presets.size();
+    EXPECT_EQ(h.proc.presetSnapshotVersionInUse(), h.proc.presetBank.getVersion());
+    const int copied = h.proc.presetSnapshotInUse().presets.size();
     EXPECT_EQ(copied, h.proc.presetBank.getSnapshot().presets.size());
 
     h.prepare(); // a preparation does not force a copy
-    EXPECT_EQ(h.proc.presetSnapshotVersion, h.proc.presetBank.getVersion());
+    EXPECT_EQ(h.proc.presetSnapshotVersionInUse(), h.proc.presetBank.getVersion());
 
     h.proc.presetBank.setContent(bankOf(3));
-    EXPECT_NE(h.proc.presetSnapshotVersion, h.proc.presetBank.getVersion());
+    EXPECT_NE(h.proc.presetSnapshotVersionInUse(), h.proc.presetBank.getVersion());
     h.process(b);
-    EXPECT_EQ(h.proc.presetSnapshot.presets.size(), 3);
-    EXPECT_EQ(h.proc.presetSnapshotVersion, h.proc.presetBank.getVersion());
+    EXPECT_EQ(h.proc.presetSnapshotInUse().presets.size(), 3);
+    EXPECT_EQ(h.proc.presetSnapshotVersionInUse(), h.proc.presetBank.getVersion());
 }
 
 TEST(BlockFrame, PowerOffLeavesOnlyThePostChainStages)

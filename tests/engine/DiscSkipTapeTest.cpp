@@ -120,6 +120,39 @@ std::vector<Event> findEvents(const juce::AudioBuffer<float>& in, const juce::Au
     return events;
 }
 
+// The stage on channel lines of its own, its control ramping over 30 ms as
+// the processor's does, without a host tempo.
+struct SkipRig
+{
+    explicit SkipRig(float skip = 0.0f)
+    {
+        stage.prepare();
+        for (auto& cs : channels)
+            sizeLine(cs.skipLine, nextPowerOfTwo((size_t)(0.6 * rate)));
+        control.reset(rate, 0.03);
+        control.setCurrentAndTargetValue(skip);
+    }
+
+    juce::AudioBuffer<float> run(const juce::AudioBuffer<float>& input)
+    {
+        juce::AudioBuffer<float> out(input);
+        const int longest = (int)channels[0].skipLine.size() - 8;
+        for (int i = 0; i < out.getNumSamples(); ++i)
+        {
+            stage.step(control.getNextValue(), rate, 0.0, longest);
+            for (int ch = 0; ch < out.getNumChannels(); ++ch)
+                out.setSample(ch, i, stage.channelStep(channels[ch], out.getSample(ch, i)));
+            stage.endSample();
+        }
+        return out;
+    }
+
+    static constexpr double rate = 48000.0;
+    DiscSkipStage stage;
+    ChannelState channels[2];
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> control;
+};
+
 class DiscSkipTest : public ::testing::Test
 {
 protected:
@@ -227,60 +260,60 @@ INSTANTIATE_TEST_SUITE_P(Tempi, DiscSkipTempoTest,
 TEST_F(DiscSkipTest, ZeroSkipReturnsTheInputAndDrawsNothing)
 {
     h.prepare();
-    const auto seed = h.proc.discSkip.skipRandom.getSeed();
     const auto in = signals::noise(48000, 0.5f);
     const auto out = h.processCopy(in);
     for (int ch = 0; ch < 2; ++ch)
         for (int n = 0; n < in.getNumSamples(); ++n)
             ASSERT_NEAR(out.getSample(ch, n), in.getSample(ch, n), rounding)
                 << "channel " << ch << " sample " << n;
-    EXPECT_EQ(h.proc.discSkip.skipRandom.getSeed(), seed);
-    EXPECT_EQ(h.proc.discSkip.skipCountdown, 1);
+
+    SkipRig rig;
+    const auto seed = rig.stage.skipRandom.getSeed();
+    const auto alone = rig.run(in);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int n = 0; n < in.getNumSamples(); ++n)
+            ASSERT_EQ(alone.getSample(ch, n), in.getSample(ch, n)) << "channel " << ch << " sample " << n;
+    EXPECT_EQ(rig.stage.skipRandom.getSeed(), seed);
+    EXPECT_EQ(rig.stage.skipCountdown, 1);
 }
 
 TEST_F(DiscSkipTest, TurningSkipUpDecidesOnTheFirstSampleAboveThreshold)
 {
-    h.prepare();
-    h.processCopy(signals::noise(4800, 0.5f));
-    h.set("skip", 1.0f);
+    SkipRig rig;
+    rig.run(signals::noise(4800, 0.5f));
+    rig.control.setTargetValue(1.0f);
 
     // The 30 ms ramp passes 0.001 on its second sample (1/1440, then 2/1440).
-    auto one = signals::constant(0.25f, 1);
-    h.process(one, 1);
-    EXPECT_EQ(h.proc.discSkip.skipRepeats, 0);
-    EXPECT_EQ(h.proc.discSkip.skipCountdown, 1);
-    EXPECT_NEAR(one.getSample(0, 0), 0.25f, rounding);
+    const auto one = signals::constant(0.25f, 1);
+    EXPECT_EQ(rig.run(one).getSample(0, 0), 0.25f);
+    EXPECT_EQ(rig.stage.skipRepeats, 0);
+    EXPECT_EQ(rig.stage.skipCountdown, 1);
 
-    h.process(one, 1);
-    EXPECT_GT(h.proc.discSkip.skipRepeats, 0);
-    EXPECT_EQ(h.proc.discSkip.skipStart, h.proc.discSkip.skipWritePos - 1u);
-    EXPECT_NEAR(one.getSample(0, 0), 0.25f, rounding) << "a decided event plays from the next sample";
-    EXPECT_EQ(h.proc.discSkip.skipPosition, 0);
+    EXPECT_EQ(rig.run(one).getSample(0, 0), 0.25f) << "a decided event plays from the next sample";
+    EXPECT_GT(rig.stage.skipRepeats, 0);
+    EXPECT_EQ(rig.stage.skipStart, rig.stage.skipWritePos - 1u);
+    EXPECT_EQ(rig.stage.skipPosition, 0);
 
-    h.process(one, 1);
-    EXPECT_EQ(h.proc.discSkip.skipPosition, 1);
+    rig.run(one);
+    EXPECT_EQ(rig.stage.skipPosition, 1);
 }
 
 TEST_F(DiscSkipTest, EventEndsAtOnceWhenSkipReturnsToZero)
 {
-    h.set("skip", 1.0f);
-    h.prepare();
+    SkipRig rig(1.0f);
     // Run until an event is playing that would outlast the 30 ms ramp down.
     int blocks = 0;
-    while (!(h.proc.discSkip.skipRepeats >= 2 && h.proc.discSkip.skipLength >= 3000) && blocks++ < 2000)
-    {
-        auto block = counter(512);
-        h.process(block);
-    }
-    ASSERT_GE(h.proc.discSkip.skipRepeats, 2);
+    while (!(rig.stage.skipRepeats >= 2 && rig.stage.skipLength >= 3000) && blocks++ < 2000)
+        rig.run(counter(512));
+    ASSERT_GE(rig.stage.skipRepeats, 2);
 
-    h.set("skip", 0.0f);
+    rig.control.setTargetValue(0.0f);
     const auto in = counter(4800);
-    const auto out = h.processCopy(in);
-    EXPECT_EQ(h.proc.discSkip.skipRepeats, 0);
-    EXPECT_FALSE(h.proc.discSkip.skipActive);
+    const auto out = rig.run(in);
+    EXPECT_EQ(rig.stage.skipRepeats, 0);
+    EXPECT_FALSE(rig.stage.skipActive);
     for (int n = 1440; n < in.getNumSamples(); ++n)
-        ASSERT_NEAR(out.getSample(0, n), in.getSample(0, n), rounding) << n;
+        ASSERT_EQ(out.getSample(0, n), in.getSample(0, n)) << n;
 }
 
 TEST_F(DiscSkipTest, PreparationReplaysTheSameSkips)
@@ -301,14 +334,12 @@ TEST_F(DiscSkipTest, PreparationReplaysTheSameSkips)
 
 TEST_F(DiscSkipTest, WritePositionWrapsWithoutChangingTheSkips)
 {
-    h.set("skip", 1.0f);
-    h.prepare();
     const auto in = counter(48000 * 8);
-    const auto fromZero = h.processCopy(in);
+    const auto fromZero = SkipRig(1.0f).run(in);
 
-    h.prepare();
-    h.proc.discSkip.skipWritePos = 0xFFFFFF00u; // the first event plays across the wrap
-    const auto acrossWrap = h.processCopy(in);
+    SkipRig rig(1.0f);
+    rig.stage.skipWritePos = 0xFFFFFF00u; // the first event plays across the wrap
+    const auto acrossWrap = rig.run(in);
 
     ASSERT_TRUE(signals::allFinite(acrossWrap));
     EXPECT_FALSE(findEvents(in, acrossWrap, 0).empty());
@@ -329,10 +360,10 @@ TEST(DiscSkipMonoTest, OnlyChannelZeroRuns)
     const auto in = counter(48000 * 4, 1);
     const auto out = h.processCopy(in);
     EXPECT_TRUE(signals::allFinite(out));
-    EXPECT_EQ(h.proc.channels[1].tapeWriteIndex, 0);
-    EXPECT_EQ(h.proc.channels[1].flutterCountdown, 0);
-    EXPECT_TRUE(std::all_of(h.proc.channels[1].skipLine.begin(), h.proc.channels[1].skipLine.end(),
-                            [](float v) { return v == 0.0f; }));
+    const auto& right = h.proc.channelState(1);
+    EXPECT_EQ(right.tapeWriteIndex, 0);
+    EXPECT_EQ(right.flutterCountdown, 0);
+    EXPECT_TRUE(std::all_of(right.skipLine.begin(), right.skipLine.end(), [](float v) { return v == 0.0f; }));
 }
 
 // The tape path followed by the rest of the chain at rest with an open filter,

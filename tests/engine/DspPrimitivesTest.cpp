@@ -8,9 +8,46 @@
 #include "support/ProcessorHarness.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace
 {
+TEST(FractionalDelay, PositionFloorIsTheLibrarysBitForBit)
+{
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double x : {0.0,
+                     -0.0,
+                     0.5,
+                     -0.5,
+                     1.0,
+                     -1.0,
+                     2.9999999999,
+                     -2.0000000001,
+                     131071.75,
+                     -131072.25,
+                     std::nextafter(1.0, 0.0),
+                     std::nextafter(-1.0, 0.0),
+                     3.9e15,
+                     -3.9e15,
+                     4.0e15 + 0.5,
+                     1e300,
+                     -1e300,
+                     inf,
+                     -inf,
+                     std::numeric_limits<double>::denorm_min()})
+        EXPECT_TRUE(same(floorPosition(x), std::floor(x))) << x;
+    EXPECT_TRUE(std::isnan(floorPosition(std::numeric_limits<double>::quiet_NaN())));
+
+    juce::Random random(11);
+    for (int i = 0; i < 200000; ++i)
+    {
+        const double x = (random.nextDouble() * 2.0 - 1.0) * std::exp2(random.nextInt(60) - 8);
+        ASSERT_TRUE(same(floorPosition(x), std::floor(x))) << x;
+    }
+}
+
 TEST(FractionalDelay, InterpolatesBetweenNeighboursAndWrapsBelowZero)
 {
     const float line[8]{0.0f, 10.0f, 20.0f, 30.0f, 40.0f, 50.0f, 60.0f, 70.0f};

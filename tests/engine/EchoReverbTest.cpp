@@ -193,9 +193,11 @@ TEST(EchoReverb, CombReverbFirstReflections)
     auto h = makeChainRig();
     h->set("verb", 1.0f);
     h->prepare();
-    ASSERT_EQ(h->proc.echoReverb.combLength[0], 1214);
-    ASSERT_EQ(h->proc.echoReverb.combLength[1], 1291);
-    ASSERT_EQ(h->proc.echoReverb.combLength[2], 1392);
+    EchoReverbStage stage;
+    stage.prepare(h->sampleRate);
+    ASSERT_EQ(stage.combLength[0], 1214);
+    ASSERT_EQ(stage.combLength[1], 1291);
+    ASSERT_EQ(stage.combLength[2], 1392);
 
     const auto out = h->processCopy(signals::impulse(3000, pulseAt, 0.5f));
     const int dryAt = signals::peakIndex(out, 0, 0, 1000);

@@ -1,3 +1,4 @@
+#include "StageRig.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -52,14 +53,6 @@ double toneGainDb(ProcessorHarness& h, double hz, int channel, float amplitude =
     const int n = (int)h.sampleRate;
     const auto out = h.processCopy(signals::sine(hz, amplitude, h.sampleRate, n, h.channels));
     return signals::toDb(signals::toneAmplitude(out, channel, hz, h.sampleRate, n / 2, n) / amplitude);
-}
-
-// The envelope follower's coefficients come from the low-cut stage's block
-// set-up; set them here too so that the side-chain can be judged on its own.
-void setFollower(ProcessorHarness& h)
-{
-    h.proc.lowCutDriveCrush.envAttack = 1.0f - std::exp(-1.0f / (0.004f * (float)h.sampleRate));
-    h.proc.lowCutDriveCrush.envRelease = 1.0f - std::exp(-1.0f / (0.15f * (float)h.sampleRate));
 }
 
 struct ShapeCase
@@ -222,7 +215,6 @@ TEST(Equaliser, SpectralBandFollowsTheLevelAtItsFrequency)
     {
         auto h = makeRig(band);
         const double hz = bandCentre(*h, 1);
-        setFollower(*h);
         auto out = h->processCopy(signals::sine(hz, amplitude, 48000, 48000));
         if (output != nullptr)
             *output = out;
@@ -254,7 +246,6 @@ TEST(Equaliser, SpectralBandListensOnlyAroundItsFrequency)
     auto gainFor = [](double hz)
     {
         auto h = makeRig({mapping::bell, 12.0f, 1000.0f, 0.45f, 0, true});
-        setFollower(*h);
         h->processCopy(signals::sine(hz > 0.0 ? hz : bandCentre(*h, 1), 0.1f, 48000, 48000));
         return h->proc.liveBandGainDb[0].load();
     };
@@ -266,14 +257,37 @@ TEST(Equaliser, SpectralBandListensOnlyAroundItsFrequency)
 
 TEST(Equaliser, SwitchedOffBandDecaysItsSpectralGain)
 {
-    auto h = makeRig({mapping::bell, 12.0f, 1000.0f, 0.45f, 0, true});
-    setFollower(*h);
-    h->processCopy(signals::sine(bandCentre(*h, 1), 0.5f, 48000, 48000));
-    const float before = h->proc.equaliser.bandGain[0];
+    constexpr double rate = 48000.0;
+    EqualiserStage eq;
+    EqualiserStage::BandControls bands[param::numBands];
+    bands[0].on = true;
+    bands[0].gainDb = 12.0f;
+    bands[0].dynamic = true;
+    bands[0].type = mapping::bell;
+    bands[0].frequency = mapping::bandFrequencyToNormalised(1000.0f);
+    bands[0].q = 0.45f;
+    std::atomic<float> live[param::numBands]{};
+    ChannelState channels[2];
+    LowCutDriveCrushStage lowCut;
+    lowCut.beginBlock(rate);
+    const auto run = [&](const juce::AudioBuffer<float>& input)
+    {
+        int i = 0;
+        runPair(input,
+                [&](int, float& l, float& r, bool stereo)
+                {
+                    if (i++ % 512 == 0)
+                        eq.beginBlock(bands, rate, live);
+                    eq.step(l, r, stereo, channels, lowCut.follower());
+                });
+    };
+
+    run(signals::sine(mapping::bandFrequencyHz(bands[0].frequency), 0.5f, rate, 48000));
+    const float before = eq.bandGain[0];
     ASSERT_GT(before, 9.0f);
 
-    h->set("eq1on", 0.0f);
-    h->processCopy(signals::constant(0.0f, 512 * 3));
-    EXPECT_EQ(h->proc.liveBandGainDb[0].load(), 0.0f);
-    EXPECT_NEAR(h->proc.equaliser.bandGain[0], before * 0.8f * 0.8f * 0.8f, 1e-4f);
+    bands[0].on = false;
+    run(signals::constant(0.0f, 512 * 3));
+    EXPECT_EQ(live[0].load(), 0.0f);
+    EXPECT_NEAR(eq.bandGain[0], before * 0.8f * 0.8f * 0.8f, 1e-4f);
 }

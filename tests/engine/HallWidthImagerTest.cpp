@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "StageRig.h"
 #include "support/ProcessorHarness.h"
 
 #include <complex>
@@ -44,10 +45,12 @@ TEST(ConsoleHall, FirstArrivalComesAfterPreDelayAndTank)
 
         // The impulse needs a whole pre-delay and a whole tank line, each in
         // half-rate steps, before the tank speaks.
+        ConsoleHallStage hall;
+        hall.prepare(rate);
         const int left = firstArrival(out, 0, 1);
         const int right = firstArrival(out, 1, 1);
-        EXPECT_EQ(left, 2 * (h.proc.hall.hallPreDelayLength + h.proc.hall.hallLine1Length) + 1) << rate;
-        EXPECT_EQ(right, 2 * (h.proc.hall.hallPreDelayLength + h.proc.hall.hallLine3Length) + 1) << rate;
+        EXPECT_EQ(left, 2 * (hall.hallPreDelayLength + hall.hallLine1Length) + 1) << rate;
+        EXPECT_EQ(right, 2 * (hall.hallPreDelayLength + hall.hallLine3Length) + 1) << rate;
         if (rate == 48000.0)
         {
             EXPECT_EQ(left, 4023);
@@ -75,13 +78,28 @@ TEST(ConsoleHall, TailDecaysAndStopsOnceHallIsTurnedDown)
     auto rest = h.processCopy(signals::constant(0.0f, 48000 * 4));
     EXPECT_EQ(signals::peak(rest, 0, 1440), 0.0);
     EXPECT_EQ(signals::peak(rest, 1, 1440), 0.0);
-    EXPECT_LE(std::abs(h.proc.hall.hallOutL), 1e-6f);
-    EXPECT_LE(std::abs(h.proc.hall.hallOutR), 1e-6f);
-    const int toggle = h.proc.hall.hallToggle;
-    const float acc = h.proc.hall.hallAccL;
-    h.processCopy(signals::noise(4096, 0.5f));
-    EXPECT_EQ(h.proc.hall.hallToggle, toggle);
-    EXPECT_EQ(h.proc.hall.hallAccL, acc);
+}
+
+TEST(ConsoleHall, TanksStopOnceTheirOutputHasDiedAway)
+{
+    ConsoleHallStage hall;
+    hall.prepare(48000.0);
+    hall.beginBlock(48000.0);
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> control;
+    control.reset(48000.0, 0.03);
+    control.setCurrentAndTargetValue(1.0f);
+    const auto run = [&](int, float& l, float& r, bool stereo)
+    { hall.step(l, r, stereo, control.getNextValue()); };
+    runPair(signals::impulse(48000 * 4), run);
+    control.setTargetValue(0.0f);
+    runPair(signals::constant(0.0f, 48000 * 4), run);
+    EXPECT_LE(std::abs(hall.hallOutL), 1e-6f);
+    EXPECT_LE(std::abs(hall.hallOutR), 1e-6f);
+    const int toggle = hall.hallToggle;
+    const float acc = hall.hallAccL;
+    runPair(signals::noise(4096, 0.5f), run);
+    EXPECT_EQ(hall.hallToggle, toggle);
+    EXPECT_EQ(hall.hallAccL, acc);
 }
 
 TEST(ConsoleHall, AtZeroWithSilentTanksChangesNothing)
@@ -96,9 +114,18 @@ TEST(ConsoleHall, AtZeroWithSilentTanksChangesNothing)
         for (int ch = 0; ch < channels; ++ch)
             for (int i = 0; i < input.getNumSamples(); ++i)
                 ASSERT_NEAR(out.getSample(ch, i), input.getSample(ch, i), 1e-6f) << ch << " " << i;
-        EXPECT_EQ(h.proc.hall.hallToggle, 0);
-        EXPECT_EQ(h.proc.hall.hallAccL, 0.0f);
-        EXPECT_EQ(h.proc.hall.hallInput, 0.0f);
+
+        ConsoleHallStage hall;
+        hall.prepare(48000.0);
+        hall.beginBlock(48000.0);
+        const auto untouched =
+            runPair(input, [&](int, float& l, float& r, bool stereo) { hall.step(l, r, stereo, 0.0f); });
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                ASSERT_EQ(untouched.getSample(ch, i), input.getSample(ch, i)) << ch << " " << i;
+        EXPECT_EQ(hall.hallToggle, 0);
+        EXPECT_EQ(hall.hallAccL, 0.0f);
+        EXPECT_EQ(hall.hallInput, 0.0f);
     }
 }
 

@@ -114,10 +114,10 @@ TEST_P(BarLength, FollowsTempoAndTimeSignature)
     juce::AudioBuffer<float> b(2, 64);
     b.clear();
     h.process(b);
-    EXPECT_EQ(h.proc.barSamples, c.expectedBar);
-    EXPECT_EQ(h.proc.captureTarget, c.expectedTarget);
+    EXPECT_EQ(h.proc.listenSetUp().barSamples, c.expectedBar);
+    EXPECT_EQ(h.proc.listenSetUp().captureTarget, c.expectedTarget);
     EXPECT_EQ(h.proc.captureBpm, c.expectedBpm);
-    EXPECT_EQ(h.proc.captureSyncCountdown, -1); // not playing
+    EXPECT_EQ(h.proc.listenSetUp().captureSyncCountdown, -1); // not playing
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -159,14 +159,29 @@ TEST(ListenCaptureHost, NonFiniteTempoAndPositionFallBack)
         juce::AudioBuffer<float> b(2, 1); // one sample: a running countdown has moved by one
         b.clear();
         h.process(b);
-        EXPECT_EQ(h.proc.barSamples, c.bar) << c.bpm << " " << c.ppq;
+        EXPECT_EQ(h.proc.listenSetUp().barSamples, c.bar) << c.bpm << " " << c.ppq;
         if (c.countdown != -2)
         {
-            EXPECT_EQ(h.proc.captureSyncCountdown, c.countdown) << c.bpm << " " << c.ppq << " " << c.lastBar;
+            EXPECT_EQ(h.proc.listenSetUp().captureSyncCountdown, c.countdown)
+                << c.bpm << " " << c.ppq << " " << c.lastBar;
         }
-        EXPECT_GE(h.proc.captureSyncCountdown, -1);
-        EXPECT_LE(h.proc.captureSyncCountdown, 16000);
+        EXPECT_GE(h.proc.listenSetUp().captureSyncCountdown, -1);
+        EXPECT_LE(h.proc.listenSetUp().captureSyncCountdown, 16000);
     }
+}
+
+TEST_F(ListenCapture, PreparationEndsTheListenAndItsSetUp)
+{
+    h.prepare();
+    h.proc.startListening();
+    feedSilence(64);
+    ASSERT_EQ(state(), MatchState::listening);
+    ASSERT_GT(h.proc.listenSetUp().captureTarget, 0);
+    h.prepare();
+    EXPECT_EQ(state(), MatchState::idle);
+    EXPECT_EQ(h.proc.matchProgress.load(), 0.0f);
+    EXPECT_EQ(h.proc.listenSetUp().captureTarget, 0);
+    EXPECT_EQ(h.proc.listenSetUp().barSamples, 0);
 }
 
 TEST_F(ListenCapture, LoudInputThatNeverFallsSilentStartsAfterOneBar)
@@ -175,7 +190,7 @@ TEST_F(ListenCapture, LoudInputThatNeverFallsSilentStartsAfterOneBar)
     h.proc.startListening();
     feedLoud(16000 + 99);
     EXPECT_EQ(h.proc.capturedSamples, 100);
-    EXPECT_EQ(h.proc.captureWaited, 16000);
+    EXPECT_EQ(h.proc.listenSetUp().captureWaited, 16000);
 }
 
 TEST_F(ListenCapture48k, RecordingStartsWhenSoundFollowsSilence)
@@ -184,7 +199,7 @@ TEST_F(ListenCapture48k, RecordingStartsWhenSoundFollowsSilence)
     h.proc.startListening();
     feedSilence(20000);
     EXPECT_EQ(h.proc.capturedSamples, 0);
-    EXPECT_TRUE(h.proc.captureQuietSeen);
+    EXPECT_TRUE(h.proc.listenSetUp().captureQuietSeen);
     feedLoud(1000);
     EXPECT_GT(h.proc.capturedSamples, 990);
     EXPECT_LE(h.proc.capturedSamples, 1000);
@@ -208,7 +223,7 @@ TEST_F(ListenCapture, PlayingHostStartsOnTheBarLineAfterSound)
     h.prepare();
     h.proc.startListening();
     feedLoud(100);
-    EXPECT_EQ(h.proc.captureSyncCountdown, 0);
+    EXPECT_EQ(h.proc.listenSetUp().captureSyncCountdown, 0);
     EXPECT_EQ(h.proc.capturedSamples, 100);
 }
 
@@ -256,7 +271,7 @@ TEST_F(ListenCapture, RepeatingLoopEndsTheCaptureAfterTwoBars)
     }
     feed(input);
     ASSERT_EQ(state(), MatchState::captured);
-    EXPECT_EQ(h.proc.capturedSamples, 2 * h.proc.barSamples);
+    EXPECT_EQ(h.proc.capturedSamples, 2 * h.proc.listenSetUp().barSamples);
     EXPECT_LT(h.proc.matchProgress.load(), 1.0f);
 }
 
@@ -276,7 +291,7 @@ TEST_F(ListenCapture, FullCaptureReachesProgressOneAndHandsOver)
     }
     feed(noise);
     ASSERT_EQ(state(), MatchState::captured);
-    EXPECT_EQ(h.proc.capturedSamples, h.proc.captureTarget);
+    EXPECT_EQ(h.proc.capturedSamples, h.proc.listenSetUp().captureTarget);
     EXPECT_EQ(h.proc.matchProgress.load(), 1.0f);
     // The recording is the unprocessed input from the start sample on.
     for (int i = 0; i < 1000; ++i)
@@ -336,8 +351,8 @@ TEST(ListenCaptureRace, CancelAndRestartInsideABlockIsNotHandedOver)
     auto c = loudTone(rate, 100);
     h.process(c);
     EXPECT_EQ(h.proc.capturedSamples, 0);
-    EXPECT_EQ(h.proc.captureWaited, 100);
-    EXPECT_GT(h.proc.captureTarget, 0);
+    EXPECT_EQ(h.proc.listenSetUp().captureWaited, 100);
+    EXPECT_GT(h.proc.listenSetUp().captureTarget, 0);
     EXPECT_TRUE(std::isfinite(h.proc.matchProgress.load()));
 }
 

@@ -57,6 +57,29 @@ double smallSignalGain(double g)
 {
     return g / std::tanh(g);
 }
+
+// The stage on channel state of its own, its controls held: per block its
+// set-up, per sample its step and then each channel's low cut, drive and crush.
+struct StageRig
+{
+    float crush = 0.0f, locut = 0.0f, drive = 0.0f, filter = 1.0f, crushFactor = 1.0f, driveFactor = 1.0f;
+    LowCutDriveCrushStage stage;
+    ChannelState channels[2];
+    int index = 0;
+
+    void run(const juce::AudioBuffer<float>& input)
+    {
+        for (int i = 0; i < input.getNumSamples(); ++i, ++index)
+        {
+            const int inBlock = index % 512;
+            if (inBlock == 0)
+                stage.beginBlock(rate);
+            stage.step(inBlock, crush, locut, drive, filter, crushFactor, driveFactor, rate);
+            for (int ch = 0; ch < 2; ++ch)
+                stage.crushStep(channels[ch], stage.lowCutDrive(channels[ch], ch, input.getSample(ch, i)));
+        }
+    }
+};
 } // namespace
 
 TEST(LowCutDriveCrush, LowCutCornerFollowsTheControl)
@@ -108,9 +131,15 @@ TEST(LowCutDriveCrush, DriveGainFollowsDriveFilterAndCharacter)
         SCOPED_TRACE(testing::Message() << c.drive << " " << c.filter << " " << c.factor);
         auto h = makeChain({{"drive", c.drive}, {"filter", c.filter}}, 1.0f, c.factor);
         h->processCopy(signals::sine(1000.0, 0.1f, rate, 512));
-        EXPECT_FLOAT_EQ(h->proc.driveFactor, c.factor);
-        EXPECT_NEAR(h->proc.lowCutDriveCrush.driveGain, c.expectedGain, 1.0e-5);
-        EXPECT_NEAR(h->proc.lowCutDriveCrush.driveNorm, std::tanh(c.expectedGain), 1.0e-5);
+        EXPECT_FLOAT_EQ(h->proc.characterVoicing().driveFactor, c.factor);
+
+        StageRig rig;
+        rig.drive = c.drive;
+        rig.filter = c.filter;
+        rig.driveFactor = h->proc.characterVoicing().driveFactor;
+        rig.run(signals::sine(1000.0, 0.1f, rate, 512));
+        EXPECT_NEAR(rig.stage.driveGain, c.expectedGain, 1.0e-5);
+        EXPECT_NEAR(rig.stage.driveNorm, std::tanh(c.expectedGain), 1.0e-5);
     }
 }
 
@@ -145,7 +174,8 @@ TEST(LowCutDriveCrush, ZeroDriveFactorStaysFinite)
 TEST(LowCutDriveCrush, EnvelopeAttacksIn4msAndReleasesIn150ms)
 {
     // A Nyquist-rate square passes the low cut unchanged, so |y| is constant.
-    auto h = makeChain({{"locut", 1.0f}});
+    StageRig rig;
+    rig.locut = 1.0f;
     juce::AudioBuffer<float> loud(2, 9600);
     for (int i = 0; i < loud.getNumSamples(); ++i)
         for (int ch = 0; ch < 2; ++ch)
@@ -153,18 +183,16 @@ TEST(LowCutDriveCrush, EnvelopeAttacksIn4msAndReleasesIn150ms)
 
     juce::AudioBuffer<float> attack(loud);
     attack.setSize(2, 192, true);
-    h->process(attack);
-    const float afterAttack = h->proc.channels[0].envelope;
-    juce::AudioBuffer<float> rest(loud);
-    h->process(rest);
-    const float level = h->proc.channels[0].envelope;
+    rig.run(attack);
+    const float afterAttack = rig.channels[0].envelope;
+    rig.run(loud);
+    const float level = rig.channels[0].envelope;
     EXPECT_NEAR(afterAttack / level, 1.0 - std::exp(-1.0), 0.02);
-    EXPECT_NEAR(h->proc.lowCutDriveCrush.envelopeNorm[0], level / (level + 0.02f), 1.0e-6);
+    EXPECT_NEAR(rig.stage.envelopeNorm[0], level / (level + 0.02f), 1.0e-6);
 
-    auto silence = signals::constant(0.0f, 7200);
-    h->process(silence);
-    EXPECT_NEAR(h->proc.channels[0].envelope / level, std::exp(-1.0), 0.02);
-    EXPECT_FLOAT_EQ(h->proc.channels[0].envelope, h->proc.channels[1].envelope);
+    rig.run(signals::constant(0.0f, 7200));
+    EXPECT_NEAR(rig.channels[0].envelope / level, std::exp(-1.0), 0.02);
+    EXPECT_FLOAT_EQ(rig.channels[0].envelope, rig.channels[1].envelope);
 }
 
 namespace
@@ -175,18 +203,20 @@ struct CrushTrace
     std::vector<float> held;
 };
 
-// One sample per block, so the crusher's state can be read after every sample.
+// The crusher's state after every sample.
 CrushTrace traceCrusher(float crush, float crushFactor, int numSamples)
 {
-    auto h = makeChain({{"crush", crush}}, crushFactor);
+    StageRig rig;
+    rig.crush = crush;
+    rig.crushFactor = crushFactor;
     auto input = signals::noise(numSamples, 0.6f, 7);
     CrushTrace trace;
     for (int i = 0; i < numSamples; ++i)
     {
         juce::AudioBuffer<float> one(input.getArrayOfWritePointers(), 2, i, 1);
-        h->process(one);
-        trace.counter.push_back(h->proc.channels[0].crushCounter);
-        trace.held.push_back(h->proc.channels[0].crushHeld);
+        rig.run(one);
+        trace.counter.push_back(rig.channels[0].crushCounter);
+        trace.held.push_back(rig.channels[0].crushHeld);
     }
     return trace;
 }
@@ -238,8 +268,11 @@ TEST(LowCutDriveCrush, CrushAtOrBelowThresholdRests)
     const auto input = signals::noise(4096, 0.5f, 3);
     auto h = makeChain({{"crush", 0.001f}});
     const auto atThreshold = h->processCopy(input);
-    EXPECT_EQ(h->proc.channels[0].crushCounter, 0);
-    EXPECT_EQ(h->proc.channels[0].crushHeld, 0.0f);
+    StageRig rig;
+    rig.crush = 0.001f;
+    rig.run(input);
+    EXPECT_EQ(rig.channels[0].crushCounter, 0);
+    EXPECT_EQ(rig.channels[0].crushHeld, 0.0f);
 
     const auto off = render({{"crush", 0.0f}}, input);
     for (int i = 0; i < input.getNumSamples(); ++i)

@@ -141,6 +141,51 @@ double toneDb(const juce::AudioBuffer<float>& b, double freq, int start, int end
 {
     return signals::toDb(signals::toneAmplitude(b, 0, freq, sr, start, end));
 }
+
+// The low cut and drive stage (whose envelope opens the cutoff and lets the
+// noise in) and the low-pass and noise stage, on channel state of their own in
+// the frame's order, with the low cut at its lowest, no drive, no crush and
+// the controls held. Each run starts a block, as a host's call does.
+struct FilterRig
+{
+    explicit FilterRig(float filterSetting = 1.0f, int block = 512) : filter(filterSetting), blockSize(block)
+    {
+        lowpassNoise.prepare();
+    }
+
+    juce::AudioBuffer<float> run(const juce::AudioBuffer<float>& input)
+    {
+        juce::AudioBuffer<float> out(input);
+        for (int i = 0; i < out.getNumSamples(); ++i)
+        {
+            const int inBlock = i % blockSize;
+            if (inBlock == 0)
+            {
+                lowCut.beginBlock(rate);
+                lowpassNoise.beginBlock(spu, bed, rate);
+            }
+            lowCut.step(inBlock, 0.0f, 0.0f, 0.0f, filter, 1.0f, 1.0f, rate);
+            lowpassNoise.step(inBlock, noise, filter);
+            for (int ch = 0; ch < out.getNumChannels(); ++ch)
+            {
+                auto& cs = channels[ch];
+                float y = lowCut.crushStep(cs, lowCut.lowCutDrive(cs, ch, out.getSample(ch, i)));
+                y = lowpassNoise.lowpass(cs, ch, y, cs.envelope, rate);
+                out.setSample(ch, i, lowpassNoise.addNoise(y, lowCut.envelopeNorm[ch], noise, noiseFactor));
+            }
+        }
+        return out;
+    }
+
+    float filter;
+    int blockSize;
+    float noise = 0.0f, noiseFactor = 1.0f;
+    bool spu = false;
+    int bed = 0;
+    LowCutDriveCrushStage lowCut;
+    LowpassNoiseStage lowpassNoise;
+    ChannelState channels[2];
+};
 } // namespace
 
 struct FilterCase
@@ -184,11 +229,11 @@ TEST(LowpassNoise, QuietToneFollowsTheTenPoleResponse)
         for (double ratio : {0.5, 1.0, 1.5})
         {
             const double f = 2.0 * std::round(fc * ratio / 2.0); // whole cycles in 0.5 s
-            auto h = makeChain({{"filter", filter}});
-            h->proc.lowpassNoise.filterSweepPhase = juce::MathConstants<double>::pi - sweepRate * 0.35;
-            const auto out = h->processCopy(signals::sine(f, 1.0e-4f, rate, (int)(0.6 * rate)));
+            FilterRig rig(filter);
+            rig.lowpassNoise.filterSweepPhase = juce::MathConstants<double>::pi - sweepRate * 0.35;
+            const auto out = rig.run(signals::sine(f, 1.0e-4f, rate, (int)(0.6 * rate)));
             const double g = 0.4 * ((1.0 - filter) * 0.9 + 1.0);
-            const double cutoff = fc + 450.0 * h->proc.channels[0].envelope;
+            const double cutoff = fc + 450.0 * rig.channels[0].envelope;
             const double expected = lowCutDb(f) + signals::toDb(g / std::tanh(g)) +
                                     cascadeDb(cutoff, f, rate) + signals::toDb((1.0 - filter) * 0.2 + 0.69);
             EXPECT_NEAR(toneDb(out, f, (int)(0.1 * rate)) + 80.0, expected, 0.04)
@@ -201,32 +246,31 @@ TEST(LowpassNoise, QuietToneFollowsTheTenPoleResponse)
 // envelope of that very sample.
 TEST(LowpassNoise, CoefficientsFollowTheEnvelopeEveryEighthSample)
 {
-    auto h = makeChain({{"filter", 0.0f}}, rate, 9);
+    FilterRig rig(0.0f, 9);
     // Only the left channel hears the impulse; the right keeps its own, closed cutoff.
     auto block = signals::impulse(9, 8, 0.5f, 1);
     block.setSize(2, 9, true, true);
-    h->process(block, 9);
-    ASSERT_GT(h->proc.channels[0].envelope, 0.002);
-    ASSERT_EQ(h->proc.channels[1].envelope, 0.0f);
+    rig.run(block);
+    ASSERT_GT(rig.channels[0].envelope, 0.002);
+    ASSERT_EQ(rig.channels[1].envelope, 0.0f);
 
     for (int ch = 0; ch < 2; ++ch)
     {
         const double fc =
-            170.0 * (1.0 + 0.09 * std::sin(9.0 * 0.3455752 / rate)) + 450.0 * h->proc.channels[ch].envelope;
+            170.0 * (1.0 + 0.09 * std::sin(9.0 * 0.3455752 / rate)) + 450.0 * rig.channels[ch].envelope;
         const double g = std::tan(juce::MathConstants<double>::pi * fc / rate);
         constexpr double damping[5]{1.9607843, 1.7857143, 1.4084507, 0.9090909, 0.625};
         for (int j = 0; j < 5; ++j)
         {
             const double a1 = 1.0 / (1.0 + g * (g + damping[j]));
-            EXPECT_NEAR(h->proc.lowpassNoise.svfA1[ch][j], a1, 1e-6 * a1)
+            EXPECT_NEAR(rig.lowpassNoise.svfA1[ch][j], a1, 1e-6 * a1) << "channel " << ch << " section " << j;
+            EXPECT_NEAR(rig.lowpassNoise.svfA2[ch][j], g * a1, 1e-5 * g * a1)
                 << "channel " << ch << " section " << j;
-            EXPECT_NEAR(h->proc.lowpassNoise.svfA2[ch][j], g * a1, 1e-5 * g * a1)
-                << "channel " << ch << " section " << j;
-            EXPECT_NEAR(h->proc.lowpassNoise.svfA3[ch][j], g * g * a1, 1e-5 * g * g * a1)
+            EXPECT_NEAR(rig.lowpassNoise.svfA3[ch][j], g * g * a1, 1e-5 * g * g * a1)
                 << "channel " << ch << " section " << j;
         }
     }
-    EXPECT_LT(h->proc.lowpassNoise.svfA1[0][0], h->proc.lowpassNoise.svfA1[1][0]);
+    EXPECT_LT(rig.lowpassNoise.svfA1[0][0], rig.lowpassNoise.svfA1[1][0]);
 }
 
 // The slow sweep moves the cutoff by +-9 %: a quiet 300 Hz tone differs
@@ -235,9 +279,9 @@ TEST(LowpassNoise, CutoffSweepsByNinePercent)
 {
     auto measure = [](double phase)
     {
-        auto h = makeChain({{"filter", 0.0f}});
-        h->proc.lowpassNoise.filterSweepPhase = phase;
-        const auto out = h->processCopy(signals::sine(300.0, 1.0e-4f, rate, 14400));
+        FilterRig rig(0.0f);
+        rig.lowpassNoise.filterSweepPhase = phase;
+        const auto out = rig.run(signals::sine(300.0, 1.0e-4f, rate, 14400));
         return toneDb(out, 300.0, 4800);
     };
     const double pi = juce::MathConstants<double>::pi;
@@ -250,12 +294,11 @@ TEST(LowpassNoise, CutoffSweepsByNinePercent)
 // The phase advances 0.055 Hz and carries over a new preparation.
 TEST(LowpassNoise, SweepPhaseAdvancesAndSurvivesPreparation)
 {
-    auto h = makeChain({});
-    auto silence = signals::constant(0.0f, 48000);
-    h->process(silence);
-    EXPECT_NEAR(h->proc.lowpassNoise.filterSweepPhase, 0.3455752, 1e-6);
-    h->prepare();
-    EXPECT_NEAR(h->proc.lowpassNoise.filterSweepPhase, 0.3455752, 1e-6);
+    FilterRig rig;
+    rig.run(signals::constant(0.0f, 48000));
+    EXPECT_NEAR(rig.lowpassNoise.filterSweepPhase, 0.3455752, 1e-6);
+    rig.lowpassNoise.prepare();
+    EXPECT_NEAR(rig.lowpassNoise.filterSweepPhase, 0.3455752, 1e-6);
 }
 
 // A loud tone opens the cutoff by 450 Hz per unit of envelope. The loud tone
@@ -272,10 +315,10 @@ TEST(LowpassNoise, CutoffOpensWithTheEnvelope)
         input.addFrom(ch, 0, low, ch, 0, n);
         input.addFrom(ch, 0, high, ch, 0, n);
     }
-    auto h = makeChain({{"filter", 0.0f}});
-    h->proc.lowpassNoise.filterSweepPhase = 0.0;
-    const auto out = h->processCopy(input);
-    const double envelope = h->proc.channels[0].envelope;
+    FilterRig rig(0.0f);
+    rig.lowpassNoise.filterSweepPhase = 0.0;
+    const auto out = rig.run(input);
+    const double envelope = rig.channels[0].envelope;
     ASSERT_GT(envelope, 0.4);
 
     const double fc = 170.0 * (1.0 + 0.09 * std::sin(0.3455752 * 0.375)) + 450.0 * envelope;
@@ -284,7 +327,9 @@ TEST(LowpassNoise, CutoffOpensWithTheEnvelope)
     const double measured = toneDb(out, 400.0, 12000) - toneDb(out, 100.0, 12000);
     EXPECT_NEAR(measured, expected, 0.5) << "cutoff " << fc;
 
-    const double closed = toneDb(render({{"filter", 0.0f}}, high), 400.0, 12000);
+    FilterRig quiet(0.0f);
+    quiet.lowpassNoise.filterSweepPhase = 0.0;
+    const double closed = toneDb(quiet.run(high), 400.0, 12000);
     EXPECT_GT(toneDb(out, 400.0, 12000) - closed, 25.0);
 }
 
@@ -312,8 +357,12 @@ TEST(LowpassNoise, NoiseAtThresholdChangesNothing)
         const auto out = h->processCopy(input);
         for (int i = 0; i < out.getNumSamples(); ++i)
             ASSERT_EQ(out.getSample(0, i), reference.getSample(0, i)) << "spu " << spu << " sample " << i;
-        EXPECT_EQ(h->proc.lowpassNoise.spuNoiseRegister, 19029u);
-        EXPECT_EQ(h->proc.lowpassNoise.noiseBedPosition, 0.0);
+        FilterRig rig;
+        rig.noise = 0.001f;
+        rig.spu = spu > 0.5f;
+        rig.run(input);
+        EXPECT_EQ(rig.lowpassNoise.spuNoiseRegister, 19029u);
+        EXPECT_EQ(rig.lowpassNoise.noiseBedPosition, 0.0);
     }
 }
 
@@ -321,23 +370,24 @@ TEST(LowpassNoise, NoiseAtThresholdChangesNothing)
 // 6th sample; the first output 0.058069 arrives smoothed as 0.026131.
 TEST(LowpassNoise, SpuGeneratorStartsTheSameAfterEveryPreparation)
 {
-    auto h = makeChain({{"noise", 1.0f}, {"nspu", 1.0f}}, rate, 1);
+    FilterRig rig(1.0f, 1);
+    rig.noise = 1.0f;
+    rig.spu = true;
     const auto ref = spuReference(48);
     EXPECT_NEAR(ref[5], 0.026131, 1e-6);
     EXPECT_NEAR(ref[5] / 0.45, 0.058069, 1e-6);
     for (int pass = 0; pass < 2; ++pass)
     {
-        uint32_t previous = h->proc.lowpassNoise.spuNoiseRegister;
+        uint32_t previous = rig.lowpassNoise.spuNoiseRegister;
         EXPECT_EQ(previous, 19029u);
         for (int k = 0; k < 48; ++k)
         {
-            auto one = signals::constant(0.0f, 1);
-            h->process(one, 1);
-            EXPECT_FLOAT_EQ(h->proc.lowpassNoise.noiseSample, ref[(size_t)k]) << "sample " << k;
-            EXPECT_EQ(h->proc.lowpassNoise.spuNoiseRegister != previous, k % 6 == 5) << "sample " << k;
-            previous = h->proc.lowpassNoise.spuNoiseRegister;
+            rig.run(signals::constant(0.0f, 1));
+            EXPECT_FLOAT_EQ(rig.lowpassNoise.noiseSample, ref[(size_t)k]) << "sample " << k;
+            EXPECT_EQ(rig.lowpassNoise.spuNoiseRegister != previous, k % 6 == 5) << "sample " << k;
+            previous = rig.lowpassNoise.spuNoiseRegister;
         }
-        h->prepare();
+        rig.lowpassNoise.prepare();
     }
 }
 
@@ -345,15 +395,17 @@ TEST(LowpassNoise, SpuGeneratorStartsTheSameAfterEveryPreparation)
 // start value comes back.
 TEST(LowpassNoise, SpuGeneratorPeriod)
 {
-    auto h = makeChain({{"noise", 1.0f}, {"nspu", 1.0f}}, rate, 6);
+    FilterRig rig(1.0f, 6);
+    rig.noise = 1.0f;
+    rig.spu = true;
     juce::AudioBuffer<float> stereoBlock(2, 6);
+    stereoBlock.clear();
     int shifts = 0;
     do
     {
-        stereoBlock.clear();
-        h->process(stereoBlock, 6);
+        rig.run(stereoBlock);
         ++shifts;
-    } while (h->proc.lowpassNoise.spuNoiseRegister != 19029u && shifts < 40000);
+    } while (rig.lowpassNoise.spuNoiseRegister != 19029u && shifts < 40000);
     EXPECT_EQ(shifts, 32767);
     EXPECT_EQ(shifts * 6, 196602);
 }
@@ -421,25 +473,25 @@ TEST(LowpassNoise, BedChoiceChangesTheNoiseCharacter)
 // over the first N - 1 samples, and a change of recording keeps it.
 TEST(LowpassNoise, RecordingPositionAdvancesAndWraps)
 {
-    auto h = makeChain({{"noise", 1.0f}});
-    auto block = signals::constant(0.0f, 1000);
-    h->process(block);
-    EXPECT_NEAR(h->proc.lowpassNoise.noiseBedPosition, 918.75, 1e-6);
+    FilterRig rig;
+    rig.noise = 1.0f;
+    rig.run(signals::constant(0.0f, 1000));
+    EXPECT_NEAR(rig.lowpassNoise.noiseBedPosition, 918.75, 1e-6);
 
     const int n = noisebeds::get(0).numSamples;
-    h->proc.lowpassNoise.noiseBedPosition = (double)(n - 1) - 0.5;
-    auto one = signals::constant(0.0f, 1);
-    h->process(one);
-    EXPECT_NEAR(h->proc.lowpassNoise.noiseBedPosition, 0.41875, 1e-6);
+    rig.lowpassNoise.noiseBedPosition = (double)(n - 1) - 0.5;
+    const auto one = signals::constant(0.0f, 1);
+    rig.run(one);
+    EXPECT_NEAR(rig.lowpassNoise.noiseBedPosition, 0.41875, 1e-6);
 
     // Radio is longer than standard; a position beyond standard's loop wraps
     // when standard comes back.
     const int radio = noisebeds::get(1).numSamples;
     ASSERT_GT(radio, n);
-    h->set("city", 1.0f);
-    h->process(one);
-    h->proc.lowpassNoise.noiseBedPosition = (double)(n + 100);
-    h->set("city", 0.0f);
-    h->process(one);
-    EXPECT_NEAR(h->proc.lowpassNoise.noiseBedPosition, std::fmod(n + 100 + 0.91875, (double)(n - 1)), 1e-6);
+    rig.bed = 1;
+    rig.run(one);
+    rig.lowpassNoise.noiseBedPosition = (double)(n + 100);
+    rig.bed = 0;
+    rig.run(one);
+    EXPECT_NEAR(rig.lowpassNoise.noiseBedPosition, std::fmod(n + 100 + 0.91875, (double)(n - 1)), 1e-6);
 }

@@ -126,28 +126,43 @@ TEST(PitchReverse, RoundingBandAroundTheCentreLeavesTheSignalAlone)
     }
 }
 
-// The ratio follows 2^(s/12) with a time constant of 1/8.5 s, and carries on
-// through a new preparation.
-TEST(PitchReverse, RatioGlidesAndSurvivesPreparation)
+// The ratio follows 2^(s/12) with a time constant of 1/8.5 s.
+TEST(PitchReverse, RatioGlides)
 {
-    auto h = makeChain({{"pitch", 1.0f}});
-    EXPECT_FLOAT_EQ(h->proc.pitchReverse.pitchRatio, 1.0f);
+    PitchReverseStage stage;
+    EXPECT_FLOAT_EQ(stage.pitchRatio, 1.0f);
     const double target = std::pow(2.0, 3.0 / 12.0);
     const double step = 8.5 / rate;
 
     int done = 0;
     for (int n : {1, 480, 5647, 24000})
     {
-        auto silence = signals::constant(0.0f, n - done);
-        h->process(silence);
-        done = n;
+        for (; done < n; ++done)
+        {
+            if (done % 512 == 0)
+                stage.beginBlock(rate);
+            stage.step(1.0f, 0.0f);
+        }
         const double expected = target + (1.0 - target) * std::pow(1.0 - step, n);
-        EXPECT_NEAR(h->proc.pitchReverse.pitchRatio, expected, 2e-4) << "after " << n << " samples";
+        EXPECT_NEAR(stage.pitchRatio, expected, 2e-4) << "after " << n << " samples";
     }
-    // About 63 % of the way after 118 ms.
-    const float settled = h->proc.pitchReverse.pitchRatio;
-    h->prepare();
-    EXPECT_FLOAT_EQ(h->proc.pitchReverse.pitchRatio, settled);
+}
+
+// A new preparation keeps the glide where it was: right after it a tone is
+// shifted the whole three semitones, where a fresh processor has only begun
+// to glide.
+TEST(PitchReverse, RatioSurvivesPreparation)
+{
+    auto settled = makeChain({{"pitch", 1.0f}});
+    auto silence = signals::constant(0.0f, 48000);
+    settled->process(silence);
+    settled->prepare();
+    const auto tone = signals::sine(1000.0, 0.2f, rate, 9600);
+    const auto kept = settled->processCopy(tone);
+    const auto fresh = render({{"pitch", 1.0f}}, tone);
+    const double shifted = 1000.0 * std::pow(2.0, 3.0 / 12.0);
+    EXPECT_NEAR(dominantFrequency(kept, 700.0, 1400.0, 4800, 9600), shifted, 5.0);
+    EXPECT_LT(dominantFrequency(fresh, 700.0, 1400.0, 4800, 9600), shifted - 40.0);
 }
 
 // Through the shifter an impulse comes back once from each tap: the delay of

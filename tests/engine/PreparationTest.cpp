@@ -28,10 +28,11 @@ TEST_P(PreparationAtRate, SizesEveryLineFromTheRate)
     EXPECT_EQ(p.sampleRate, c.rate);
     EXPECT_EQ(p.captureLeft.size(), c.capture);
     EXPECT_EQ(p.captureRight.size(), c.capture);
-    EXPECT_EQ(p.captureHop, c.hop);
-    EXPECT_EQ(p.captureEnvelope.size(), c.envelope);
-    for (const auto& cs : p.channels)
+    EXPECT_EQ(p.listenSetUp().captureHop, c.hop);
+    EXPECT_EQ(p.listenSetUp().envelopeSize, c.envelope);
+    for (int ch = 0; ch < 2; ++ch)
     {
+        const auto& cs = p.channelState(ch);
         EXPECT_EQ(cs.tapeLine.size(), c.tape);
         EXPECT_EQ(cs.pitchLine.size(), c.pitch);
         EXPECT_EQ(cs.echoLine.size(), c.echo);
@@ -43,18 +44,35 @@ TEST_P(PreparationAtRate, SizesEveryLineFromTheRate)
         EXPECT_EQ(cs.adpcmStep, 0.00006103515625f);
         EXPECT_EQ(cs.resamplePhase, 1.0);
     }
-    EXPECT_EQ(p.auxOutputs.roomLine.size(), c.room);
-    EXPECT_EQ(p.echoReverb.echoDelay, (float)c.echoDelay);
-    EXPECT_EQ(p.echoReverb.echoTarget, (float)c.echoDelay);
-    const int hall[4]{p.hall.hallLine1Length, p.hall.hallLine2Length, p.hall.hallLine3Length,
-                      p.hall.hallLine4Length};
+}
+
+TEST_P(PreparationAtRate, SizesEachStageFromTheRate)
+{
+    const auto& c = GetParam();
+    AuxOutputsStage aux;
+    aux.prepare(c.rate);
+    EXPECT_EQ(aux.roomLine.size(), c.room);
+
+    EchoReverbStage echo;
+    echo.prepare(c.rate);
+    EXPECT_EQ(echo.echoDelay, (float)c.echoDelay);
+    EXPECT_EQ(echo.echoTarget, (float)c.echoDelay);
+    const int combs[3]{c.comb0, c.comb1, c.comb2};
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(echo.combLength[k], combs[k]) << k;
+    EXPECT_EQ(echo.allpassLength, c.allpass);
+
+    ConsoleHallStage hall;
+    hall.prepare(c.rate);
+    const int lines[4]{hall.hallLine1Length, hall.hallLine2Length, hall.hallLine3Length,
+                       hall.hallLine4Length};
     for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(hall[k], c.hall[k]) << k;
-    EXPECT_EQ(p.hall.hallAllpass1Length, c.hallAllpass[0]);
-    EXPECT_EQ(p.hall.hallAllpass2Length, c.hallAllpass[1]);
-    EXPECT_EQ(p.hall.hallPreDelayLength, c.preDelay);
-    EXPECT_EQ(p.hall.hallLine1.size(), (size_t)c.hall[0] + 8);
-    EXPECT_EQ(p.hall.hallPreDelay.size(), (size_t)c.preDelay + 4);
+        EXPECT_EQ(lines[k], c.hall[k]) << k;
+    EXPECT_EQ(hall.hallAllpass1Length, c.hallAllpass[0]);
+    EXPECT_EQ(hall.hallAllpass2Length, c.hallAllpass[1]);
+    EXPECT_EQ(hall.hallPreDelayLength, c.preDelay);
+    EXPECT_EQ(hall.hallLine1.size(), (size_t)c.hall[0] + 8);
+    EXPECT_EQ(hall.hallPreDelay.size(), (size_t)c.preDelay + 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(CommonRates, PreparationAtRate,
@@ -112,31 +130,31 @@ INSTANTIATE_TEST_SUITE_P(CommonRates, PreparationAtRate,
 
 TEST(Preparation, TvSetCoefficientsAt48k)
 {
-    VekAudioProcessor p;
-    p.prepareToPlay(48000.0, 512);
+    TvSetStage tv;
+    tv.prepare(48000.0);
     const float expected[4][5]{{0.99102986f, -1.98205972f, 0.99102986f, -1.98195696f, 0.98216242f},
                                {1.00655901f, -1.97659636f, 0.97101319f, -1.97659636f, 0.97757214f},
                                {1.05025423f, -1.67807186f, 0.74720401f, -1.67807186f, 0.79745823f},
                                {0.13389294f, 0.26778588f, 0.13389294f, -0.76368243f, 0.29925418f}};
     for (int k = 0; k < 4; ++k)
     {
-        EXPECT_NEAR(p.tvSet.tvFilter[k].b0, expected[k][0], 1e-6f) << k;
-        EXPECT_NEAR(p.tvSet.tvFilter[k].b1, expected[k][1], 1e-6f) << k;
-        EXPECT_NEAR(p.tvSet.tvFilter[k].b2, expected[k][2], 1e-6f) << k;
-        EXPECT_NEAR(p.tvSet.tvFilter[k].a1, expected[k][3], 1e-6f) << k;
-        EXPECT_NEAR(p.tvSet.tvFilter[k].a2, expected[k][4], 1e-6f) << k;
+        EXPECT_NEAR(tv.tvFilter[k].b0, expected[k][0], 1e-6f) << k;
+        EXPECT_NEAR(tv.tvFilter[k].b1, expected[k][1], 1e-6f) << k;
+        EXPECT_NEAR(tv.tvFilter[k].b2, expected[k][2], 1e-6f) << k;
+        EXPECT_NEAR(tv.tvFilter[k].a1, expected[k][3], 1e-6f) << k;
+        EXPECT_NEAR(tv.tvFilter[k].a2, expected[k][4], 1e-6f) << k;
     }
 }
 
 TEST(Preparation, DryCopyHoldsAtLeast64Samples)
 {
     VekAudioProcessor p;
-    EXPECT_EQ(p.dryBuffer.getNumChannels(), 0);
+    EXPECT_EQ(p.dryCopy().getNumChannels(), 0);
     p.prepareToPlay(48000.0, 32);
-    EXPECT_EQ(p.dryBuffer.getNumChannels(), 2);
-    EXPECT_EQ(p.dryBuffer.getNumSamples(), 64);
+    EXPECT_EQ(p.dryCopy().getNumChannels(), 2);
+    EXPECT_EQ(p.dryCopy().getNumSamples(), 64);
     p.prepareToPlay(48000.0, 512);
-    EXPECT_EQ(p.dryBuffer.getNumSamples(), 512);
+    EXPECT_EQ(p.dryCopy().getNumSamples(), 512);
 }
 
 TEST(Preparation, NonsenseRatesAndBlockSizesFallBack)
@@ -147,16 +165,17 @@ TEST(Preparation, NonsenseRatesAndBlockSizesFallBack)
         VekAudioProcessor p;
         p.prepareToPlay(rate, 0);
         EXPECT_EQ(p.sampleRate, 48000.0);
-        EXPECT_EQ(p.dryBuffer.getNumSamples(), 64);
+        EXPECT_EQ(p.dryCopy().getNumSamples(), 64);
         EXPECT_EQ(p.captureLeft.size(), 768000u);
     }
 
     // Absurdly low rates still leave every line at least one sample long.
     VekAudioProcessor p;
     p.prepareToPlay(5.0, -7);
-    EXPECT_EQ(p.dryBuffer.getNumSamples(), 64);
-    for (const auto& cs : p.channels)
+    EXPECT_EQ(p.dryCopy().getNumSamples(), 64);
+    for (int ch = 0; ch < 2; ++ch)
     {
+        const auto& cs = p.channelState(ch);
         EXPECT_GE(cs.tapeLine.size(), 1u);
         EXPECT_GE(cs.skipLine.size(), 1u);
         EXPECT_GE(cs.combLines[0].size(), 1u);
@@ -168,25 +187,27 @@ TEST(Preparation, NonsenseRatesAndBlockSizesFallBack)
     EXPECT_TRUE(signals::allFinite(b));
 }
 
-TEST(Preparation, ResetsTheListenAndReseedsTheSkipGenerator)
+TEST(Preparation, ReseedsTheSkipGeneratorAndResetsTheStages)
 {
-    VekAudioProcessor p;
-    p.prepareToPlay(48000.0, 512);
-    p.startListening();
-    ASSERT_EQ(p.matchState.load(), (int)MatchState::listening);
-    p.discSkip.skipRandom.nextInt(100);
-    p.discSkip.skipWritePos = 1234;
-    p.prepareToPlay(48000.0, 512);
-    EXPECT_EQ(p.matchState.load(), (int)MatchState::idle);
-    EXPECT_EQ(p.matchProgress.load(), 0.0f);
-    EXPECT_EQ(p.captureTarget, 0);
-    EXPECT_EQ(p.barSamples, 0);
-    EXPECT_EQ(p.discSkip.skipWritePos, 0u);
-    EXPECT_EQ(p.discSkip.skipCountdown, 1);
-    EXPECT_EQ(p.assetRateMemcard.assetRateIndex, -1);
-    EXPECT_EQ(p.lowpassNoise.spuNoiseRegister, 19029u);
+    DiscSkipStage skip;
+    skip.prepare();
+    skip.skipRandom.nextInt(100);
+    skip.skipWritePos = 1234;
+    skip.prepare();
+    EXPECT_EQ(skip.skipWritePos, 0u);
+    EXPECT_EQ(skip.skipCountdown, 1);
     juce::Random fresh(53596);
-    EXPECT_EQ(p.discSkip.skipRandom.nextInt(1000000), fresh.nextInt(1000000));
+    EXPECT_EQ(skip.skipRandom.nextInt(1000000), fresh.nextInt(1000000));
+
+    AssetRateMemcardStage assetRate;
+    assetRate.beginBlock(3, 48000.0);
+    assetRate.prepare();
+    EXPECT_EQ(assetRate.assetRateIndex, -1);
+
+    LowpassNoiseStage noise;
+    noise.spuNoiseRegister = 7u;
+    noise.prepare();
+    EXPECT_EQ(noise.spuNoiseRegister, 19029u);
 }
 
 TEST(Preparation, SmoothersLandOnTheirValuesAndThenRampOver30ms)
@@ -197,20 +218,20 @@ TEST(Preparation, SmoothersLandOnTheirValuesAndThenRampOver30ms)
         h.set("mix", 0.25f);
         h.set("power", 0.0f);
         h.prepare();
-        EXPECT_FLOAT_EQ(h.proc.smoothers[VekAudioProcessor::sMix].getCurrentValue(), 0.25f);
-        EXPECT_FLOAT_EQ(h.proc.smoothers[VekAudioProcessor::sPower].getCurrentValue(), 0.0f);
+        EXPECT_FLOAT_EQ(h.proc.smoother(VekAudioProcessor::sMix).getCurrentValue(), 0.25f);
+        EXPECT_FLOAT_EQ(h.proc.smoother(VekAudioProcessor::sPower).getCurrentValue(), 0.0f);
 
         h.set("mix", 0.75f);
         const int ramp = (int)std::floor(0.03 * rate);
         juce::AudioBuffer<float> b(2, ramp - 1);
         b.clear();
         h.process(b, 97); // the ramp does not care about the block length
-        EXPECT_LT(h.proc.smoothers[VekAudioProcessor::sMix].getCurrentValue(), 0.75f);
+        EXPECT_LT(h.proc.smoother(VekAudioProcessor::sMix).getCurrentValue(), 0.75f);
         juce::AudioBuffer<float> one(2, 1);
         one.clear();
         h.process(one);
-        EXPECT_FLOAT_EQ(h.proc.smoothers[VekAudioProcessor::sMix].getCurrentValue(), 0.75f);
-        EXPECT_FALSE(h.proc.smoothers[VekAudioProcessor::sMix].isSmoothing());
+        EXPECT_FLOAT_EQ(h.proc.smoother(VekAudioProcessor::sMix).getCurrentValue(), 0.75f);
+        EXPECT_FALSE(h.proc.smoother(VekAudioProcessor::sMix).isSmoothing());
     }
 }
 } // namespace

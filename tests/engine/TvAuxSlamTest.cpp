@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "StageRig.h"
 #include "support/ProcessorHarness.h"
 
 namespace
@@ -78,13 +79,15 @@ INSTANTIATE_TEST_SUITE_P(Rates, TvSetAtLowRate, ::testing::Values(8000.0, 11025.
 
 TEST(TvSet, LoudMaterialSaturatesAndDucks)
 {
-    ProcessorHarness h(rate, 512);
-    atRest(h).set("tvset", 1.0f);
-    h.prepare();
-    const auto out = h.processCopy(signals::sine(1000.0, 2.0f, rate, 48000));
+    TvSetStage tv;
+    tv.prepare(rate);
+    ChannelState channels[2];
+    const auto out =
+        runPair(signals::sine(1000.0, 2.0f, rate, 48000),
+                [&](int, float& l, float& r, bool stereo) { tv.step(l, r, stereo, 1.0f, channels); });
     // tanh is at most 1, divided by 1.55, and the follower has caught the level.
     EXPECT_LE(signals::peak(out, 0), 1.0 / 1.55);
-    const float level = h.proc.tvSet.tvLevel;
+    const float level = tv.tvLevel;
     EXPECT_GT(level, 0.3f);
     const double duck = 1.0 - level / (level + 0.12) * 0.4;
     EXPECT_NEAR(signals::peak(out, 0, 40000), duck / 1.55, 0.02);
@@ -119,11 +122,13 @@ TEST(AuxOut, PhonesIsBoundedAndNarrowsTheSide)
 
 TEST(AuxOut, RoomIsMonoBoundedAndItsGainStaysInRange)
 {
-    ProcessorHarness h(rate, 512);
-    atRest(h).set("aux", 2.0f);
-    h.prepare();
+    AuxOutputsStage aux;
+    aux.prepare(rate);
+    aux.beginBlock(AuxOutputsStage::auxRoom, rate);
+    ChannelState channels[2];
+    const auto room = [&](int, float& l, float& r, bool stereo) { aux.step(l, r, stereo, channels); };
     const auto input = signals::noise(48000 * 2, 3.0f, 4);
-    const auto out = h.processCopy(input, 256);
+    const auto out = runPair(input, room);
     for (int i = 0; i < input.getNumSamples(); ++i)
     {
         const float inL = input.getSample(0, i), inR = input.getSample(1, i);
@@ -132,50 +137,67 @@ TEST(AuxOut, RoomIsMonoBoundedAndItsGainStaysInRange)
         // One wet signal for both sides: only the 5 % dry share differs.
         ASSERT_NEAR(out.getSample(0, i) - out.getSample(1, i), 0.05f * (inL - inR), 1e-5f) << i;
     }
-    EXPECT_GE(h.proc.auxOutputs.roomGain, 0.7f);
-    EXPECT_LE(h.proc.auxOutputs.roomGain, 3.2f);
-    EXPECT_LT(h.proc.auxOutputs.roomGain, 1.0f); // loud material pulls the gain down
+    EXPECT_GE(aux.roomGain, 0.7f);
+    EXPECT_LE(aux.roomGain, 3.2f);
+    EXPECT_LT(aux.roomGain, 1.0f); // loud material pulls the gain down
 
     // Silence raises the gain towards its ceiling and never beyond.
-    h.processCopy(signals::constant(0.0f, 48000 * 2));
-    EXPECT_GT(h.proc.auxOutputs.roomGain, 3.15f);
-    EXPECT_LE(h.proc.auxOutputs.roomGain, 3.2f);
+    runPair(signals::constant(0.0f, 48000 * 2), room);
+    EXPECT_GT(aux.roomGain, 3.15f);
+    EXPECT_LE(aux.roomGain, 3.2f);
 }
 
 TEST(AuxOut, RoomFirstReflectionArrivesAfter11Ms)
 {
-    ProcessorHarness h(rate, 512, 1);
-    atRest(h).set("aux", 2.0f);
-    h.prepare();
-    const auto out = h.processCopy(signals::impulse(6000, 0, 1.0f, 1));
-    EXPECT_EQ(h.proc.auxOutputs.roomTaps[0], 542);
-    EXPECT_EQ(h.proc.auxOutputs.roomTaps[4], 3811);
+    AuxOutputsStage aux;
+    aux.prepare(rate);
+    aux.beginBlock(AuxOutputsStage::auxRoom, rate);
+    ChannelState channels[1];
+    const auto out = runPair(signals::impulse(6000, 0, 1.0f, 1),
+                             [&](int, float& l, float& r, bool stereo) { aux.step(l, r, stereo, channels); });
+    EXPECT_EQ(aux.roomTaps[0], 542);
+    EXPECT_EQ(aux.roomTaps[4], 3811);
     const int reflection = signals::peakIndex(out, 0, 300, 1000);
     EXPECT_GE(reflection, 542);
     EXPECT_LE(reflection, 560);
     EXPECT_GT(signals::peak(out, 0, 542, 600), 20.0 * signals::peak(out, 0, 300, 500));
-    EXPECT_EQ(h.proc.auxOutputs.roomWritePos, 6000u);
+    EXPECT_EQ(aux.roomWritePos, 6000u);
 }
 
 TEST(AuxOut, StagesAtRestLeaveTheirStateUntouched)
 {
-    ProcessorHarness h(rate, 512);
-    h.setAllStagesAtRest();
-    h.prepare();
-    h.processCopy(signals::noise(9600, 0.9f, 6));
-    for (const auto& cs : h.proc.channels)
+    TvSetStage tv;
+    AuxOutputsStage aux;
+    SlamStage slam;
+    tv.prepare(rate);
+    aux.prepare(rate);
+    aux.beginBlock(AuxOutputsStage::auxOff, rate);
+    slam.prepare();
+    ChannelState channels[2];
+    const auto input = signals::noise(9600, 0.9f, 6);
+    const auto out = runPair(input,
+                             [&](int, float& l, float& r, bool stereo)
+                             {
+                                 tv.step(l, r, stereo, 0.0f, channels);
+                                 aux.step(l, r, stereo, channels);
+                                 slam.step(l, r, stereo, 0.0f);
+                             });
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            ASSERT_EQ(out.getSample(ch, i), input.getSample(ch, i)) << ch << " " << i;
+    for (const auto& cs : channels)
     {
         for (float v : cs.phonesState)
             EXPECT_EQ(v, 0.0f);
         for (float v : cs.tvState)
             EXPECT_EQ(v, 0.0f);
     }
-    EXPECT_EQ(h.proc.auxOutputs.roomWritePos, 0u);
-    EXPECT_EQ(h.proc.auxOutputs.roomHighpass, 0.0f);
-    EXPECT_EQ(h.proc.auxOutputs.roomGain, 1.0f);
-    EXPECT_EQ(h.proc.tvSet.tvLevel, 0.0f);
-    EXPECT_EQ(h.proc.slam.slamEnvelope, 0.0f);
-    EXPECT_EQ(h.proc.slam.slamGain, 1.0f);
+    EXPECT_EQ(aux.roomWritePos, 0u);
+    EXPECT_EQ(aux.roomHighpass, 0.0f);
+    EXPECT_EQ(aux.roomGain, 1.0f);
+    EXPECT_EQ(tv.tvLevel, 0.0f);
+    EXPECT_EQ(slam.slamEnvelope, 0.0f);
+    EXPECT_EQ(slam.slamGain, 1.0f);
 }
 
 TEST(Slam, QuietMaterialIsRaisedByOnePlusThreeSlam)
