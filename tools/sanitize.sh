@@ -3,8 +3,9 @@
 #   asan  AddressSanitizer + UBSan (LeakSanitizer included) over the linked (engine, match,
 #         editor), host and validation suites, with the bundle they load instrumented too
 #         (build-asan)
-#   tsan  ThreadSanitizer over the thread-safety tests and the editor's open-and-close
-#         reliability test, linked and hosted (build-tsan)
+#   tsan  ThreadSanitizer over the thread-safety tests (the editor's with audio and host
+#         automation among them), the editor's open-and-close reliability test and the
+#         window lifetime tests, linked and hosted (build-tsan)
 #   fuzz  a bounded fuzzing run of the saved-state reader (build-fuzz): libFuzzer with
 #         clang when it is available, otherwise a fixed-seed mutation loop under ASan
 # Usage: tools/sanitize.sh [asan] [tsan] [fuzz]     (no argument: all three)
@@ -93,7 +94,7 @@ run_tsan() {
     done
     cmake --build build-tsan -j"$jobs" --target "${targets[@]}"
 
-    section "ThreadSanitizer: ThreadSafety* and EditorReliability* tests"
+    section "ThreadSanitizer: ThreadSafety*, EditorReliability* and window lifetime tests"
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:exitcode=66"
     [ -f tools/sanitizers/tsan.supp ] && TSAN_OPTIONS+=":suppressions=$root/tools/sanitizers/tsan.supp"
     local exe
@@ -101,7 +102,7 @@ run_tsan() {
     for exe in build-tsan/tests/korvalen_{engine,match,editor}_tests build-tsan/tests/validation/korvalen_validation_tests; do
         [ -x "$exe" ] || continue
         echo "--- $exe"
-        "${tsan_prefix[@]}" "$exe" --gtest_filter='ThreadSafety*:EditorReliability*'
+        "${tsan_prefix[@]}" "$exe" --gtest_filter='ThreadSafety*:EditorReliability*:ScreenLifetime*:WindowLifetime*'
     done
 }
 
