@@ -389,6 +389,9 @@ void VekScreen::eqMouseDoubleClick(const juce::MouseEvent& e)
 
 void VekScreen::eqMouseWheelMove(const juce::MouseWheelDetails& wheel)
 {
+    // jlimit lets a NaN through, and a parameter must never hold one.
+    if (!std::isfinite(wheel.deltaY))
+        return;
     const int node = isBand(eqDragNode) ? eqDragNode : findEqNodeAt({pointerX, pointerY});
     if (!isBand(node))
         return;

@@ -676,6 +676,19 @@ TEST_F(EqScreenTest, wheelOverEmptySpaceDoesNothing)
     EXPECT_TRUE(recorder.events().empty());
 }
 
+TEST_F(EqScreenTest, aWheelDeltaThatIsNotANumberChangesNothing)
+{
+    showNode(4, 0.5f, 0.0f);
+    set(band(4, "q"), 0.4f);
+    screen.pointerX = 0.5f * (float)width;
+    screen.pointerY = 0.5f * (float)height;
+    GestureRecorder recorder(proc);
+    screen.eqMouseWheelMove(wheel(std::numeric_limits<float>::quiet_NaN()));
+    screen.eqMouseWheelMove(wheel(std::numeric_limits<float>::infinity()));
+    EXPECT_NEAR(value(band(4, "q")), 0.4f, 1.0e-6f);
+    EXPECT_TRUE(recorder.events().empty());
+}
+
 TEST_F(EqScreenTest, wheelDuringABandDragTurnsTheDraggedBand)
 {
     showNode(4, 0.5f, 0.0f);
