@@ -76,8 +76,6 @@ template<bool Exact> KORVALEN_ALWAYS_INLINE float latticeNoise(float p, float q,
 // e^x for x <= 0, within a few float ulps, written so that it vectorises.
 KORVALEN_ALWAYS_INLINE float expNonPositive(float x) noexcept
 {
-    // Held where the result is 0 anyway, so that the exponent's integer steps cannot overflow.
-    x = x > -100.0f ? x : -100.0f;
     const float t = x * 1.44269504f;
     const int32_t n = floorToInt(t);
     const float fn = (float)n;
@@ -89,10 +87,12 @@ KORVALEN_ALWAYS_INLINE float expNonPositive(float x) noexcept
     p = p * r + 1.6666665459e-1f;
     p = p * r + 5.0000001201e-1f;
     p = p * r * r + r + 1.0f;
-    int32_t bits;
+    // The exponent goes in with unsigned arithmetic: far below -87 it wraps,
+    // and the mask then gives 0 as e^x is there.
+    uint32_t bits;
     std::memcpy(&bits, &p, sizeof bits);
-    bits += (int32_t)((uint32_t)n << 23);
-    bits &= -(int32_t)(x >= -87.0f); // below that e^x is no longer a normal float
+    bits += (uint32_t)n << 23;
+    bits &= 0u - (uint32_t)(x >= -87.0f); // below that e^x is no longer a normal float
     float out;
     std::memcpy(&out, &bits, sizeof out);
     return out;
