@@ -1,5 +1,6 @@
 #include "editor/VekScreen.h"
 
+#include "engine/ValueMappings.h"
 #include "engine/VekAudioProcessor.h"
 
 #include <algorithm>
@@ -26,9 +27,7 @@ float gainToV(float db)
 // plus 64 ring samples per frame, so that the trace joins up from frame to frame.
 uint32_t beamSampleCount(double rate)
 {
-    if (rate <= 1000.0) // not prepared yet: as at 48 kHz
-        return 987;
-    return (uint32_t)std::min(64 + (int)(rate / 52.0), 1920);
+    return (uint32_t)std::min(64 + (int)(mapping::preparedRateOr48k(rate) / 52.0), 1920);
 }
 
 enum BandType : int

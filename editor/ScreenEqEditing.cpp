@@ -1,5 +1,6 @@
 #include "editor/ScreenEqFxTexts.h"
 #include "editor/VekScreen.h"
+#include "engine/ParameterChoices.h"
 
 #include "engine/ParameterGesture.h"
 #include "engine/ValueMappings.h"
@@ -49,7 +50,7 @@ juce::String bandId(int band, const char* suffix)
 
 bool isBand(int node)
 {
-    return node >= 1 && node <= 8;
+    return node >= 1 && node <= param::numBands;
 }
 
 void setWithoutGesture(juce::RangedAudioParameter* parameter, float normalised)
@@ -370,7 +371,7 @@ void VekScreen::eqMouseDoubleClick(const juce::MouseEvent& e)
         return;
 
     auto& tree = *parameters;
-    for (int band = 1; band <= 8; ++band)
+    for (int band = 1; band <= param::numBands; ++band)
     {
         auto* on = tree.getParameter(bandId(band, "on"));
         if (on == nullptr || on->getValue() > 0.5f)

@@ -1,5 +1,6 @@
 #include "editor/ScreenEqFxTexts.h"
 #include "editor/VekScreen.h"
+#include "engine/ParameterChoices.h"
 
 #include "editor/EditorFonts.h"
 #include "engine/ValueMappings.h"
@@ -284,7 +285,7 @@ void VekScreen::drawEqLayer()
             const auto place = messagePlaceFor(eqPage);
             drawMessageOverlay(g, place.x, place.y, place.width);
 
-            if (nodeMenuBand >= 1 && nodeMenuBand <= 8)
+            if (nodeMenuBand >= 1 && nodeMenuBand <= param::numBands)
             {
                 const float mx = (float)nodeMenuX, my = (float)nodeMenuY;
                 const bool spectral = rawValue(tree, bandId(nodeMenuBand, "dyn")) > 0.5f;
@@ -314,7 +315,7 @@ void VekScreen::drawEqLayer()
                 }
             }
 
-            if (editBoxBand >= 1 && editBoxBand <= 8)
+            if (editBoxBand >= 1 && editBoxBand <= param::numBands)
             {
                 const int band = editBoxBand;
                 const int bx = editBoxX, by = editBoxY;

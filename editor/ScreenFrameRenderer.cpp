@@ -1,4 +1,5 @@
 #include "editor/VekScreen.h"
+#include "engine/ParameterChoices.h"
 
 #include "engine/VekAudioProcessor.h"
 
@@ -193,7 +194,7 @@ void VekScreen::renderFrame()
                          3.1 * highCutHz + 37.7 * nodeMenuBand + 17.3 * nodeMenuHover + 0.11 * nodeMenuX +
                          0.13 * nodeMenuY + 61.1 * editBoxBand + 13.9 * editBoxHover + 0.17 * editBoxX +
                          0.19 * editBoxY + 211.7 * matchLinesVersion;
-            for (int b = 0; b < 8; ++b)
+            for (int b = 0; b < param::numBands; ++b)
             {
                 const juce::String band = "eq" + juce::String(b + 1);
                 const auto field = [&raw, &band](const char* name) { return raw(band + name); };

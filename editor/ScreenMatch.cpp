@@ -1,25 +1,11 @@
 #include "editor/VekScreen.h"
 
 #include "engine/VekAudioProcessor.h"
-#include "engine/dsp/FftInPlace.h"
 #include "match/MatchRun.h"
 
 namespace
 {
 constexpr juce::uint32 matchLinesDurationMs = 8000;
-
-// Used only while the screen's own window is not prepared to full length, so
-// that a short window can never be read past its end.
-const float* standInWindow()
-{
-    static const std::vector<float> window = []
-    {
-        std::vector<float> w((size_t)VekScreen::fftSize);
-        fillHannWindow(w.data(), VekScreen::fftSize);
-        return w;
-    }();
-    return window.data();
-}
 } // namespace
 
 void VekScreen::runMatch()
@@ -44,9 +30,8 @@ void VekScreen::runMatch()
     }
 
     prepareSpectrumBuffers();
-    const float* window = hannWindow.size() == (size_t)fftSize ? hannWindow.data() : standInWindow();
     TreeParameterWriter writer(*parameters);
-    const auto report = runMatchAnalysis(capture, {fftRe.data(), fftIm.data(), window},
+    const auto report = runMatchAnalysis(capture, {fftRe.data(), fftIm.data(), hannWindow.data()},
                                          processor->presetBank.getSnapshot(), writer);
     if (!report.matched)
     {

@@ -1,4 +1,5 @@
 #include "editor/VekScreen.h"
+#include "engine/ParameterChoices.h"
 
 #include "editor/EditorFonts.h"
 #include "engine/VekAudioProcessor.h"
@@ -195,7 +196,9 @@ void VekScreen::drawSetupLayer()
                                if (bank == nullptr)
                                    bank =
                                        std::make_unique<PresetSnapshot>(processor->presetBank.getSnapshot());
-                               const int idx = (int)juce::jlimit(0L, 59L, std::lround(v * 59.0f));
+                               const int idx =
+                                   (int)juce::jlimit(0L, (long)param::numCharacters - 1,
+                                                     std::lround(v * (float)(param::numCharacters - 1)));
                                value = idx < bank->presets.size() ? bank->presets.getReference(idx).name
                                                                   : juce::String("---");
                            }

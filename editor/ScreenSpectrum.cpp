@@ -1,5 +1,6 @@
 #include "editor/VekScreen.h"
 
+#include "engine/ValueMappings.h"
 #include "engine/VekAudioProcessor.h"
 #include "engine/dsp/FftInPlace.h"
 
@@ -22,8 +23,7 @@ void VekScreen::prepareSpectrumBuffers()
     if (!hannWindow.empty())
         return;
     hannWindow.resize((size_t)fftSize);
-    for (size_t m = 0; m < hannWindow.size(); ++m)
-        hannWindow[m] = 0.5f - 0.5f * std::cos((float)m * 6.2831855f / (float)(fftSize - 1));
+    fillHannWindow(hannWindow.data(), fftSize);
     spectrumShown.fill(offScreen);
     spectrumPeak.fill(offScreen);
 }
@@ -32,9 +32,7 @@ void VekScreen::updateSpectrum()
 {
     prepareSpectrumBuffers();
 
-    double sampleRate = processor->getSampleRate();
-    if (sampleRate <= 1000.0) // not prepared yet
-        sampleRate = 48000.0;
+    const double sampleRate = mapping::preparedRateOr48k(processor->getSampleRate());
 
     // The whole ring, oldest sample first; a block written meanwhile only tears this frame.
     const uint32_t written = processor->analyserWriteCount.load(std::memory_order_relaxed);

@@ -9,6 +9,13 @@
 // analysis. Single precision throughout; rounding is half away from zero.
 namespace mapping
 {
+// The editor and the analysis read a rate that no preparation has set (or one
+// too low to be real) as 48 kHz.
+inline double preparedRateOr48k(double rate) noexcept
+{
+    return rate <= 1000.0 ? 48000.0 : rate;
+}
+
 inline int roundChoice(float raw, int count) noexcept
 {
     if (!std::isfinite(raw))

@@ -1,4 +1,5 @@
 #include "match/MatchEq.h"
+#include "engine/ParameterChoices.h"
 
 #include "engine/ValueMappings.h"
 
@@ -162,7 +163,7 @@ public:
     // Every band off, BELL, STEREO, 0 dB, not spectral; frequencies and Qs stay.
     void reset()
     {
-        for (int n = 1; n <= 8; ++n)
+        for (int n = 1; n <= param::numBands; ++n)
         {
             set(n, "on", 0.0f);
             set(n, "t", 0.0f);
@@ -286,7 +287,7 @@ void fillBroadBells(BandFill& fill, BandValues& residual, const MatchFeatures& f
                     const MatchEqResult& result)
 {
     const float top = std::min(result.lowPassHz, 9000.0f);
-    while (fill.nextBand() <= 8)
+    while (fill.nextBand() <= param::numBands)
     {
         int peakBand = -1;
         float largest = 1.2f;

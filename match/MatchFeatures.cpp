@@ -1,4 +1,5 @@
 #include "match/MatchFeatures.h"
+#include "engine/ValueMappings.h"
 
 #include "engine/dsp/FftInPlace.h"
 
@@ -287,7 +288,7 @@ void measureShares(MatchFeatures& f)
 
 double matchSampleRate(double storedRate) noexcept
 {
-    return storedRate <= 1000.0 ? 48000.0 : storedRate;
+    return mapping::preparedRateOr48k(storedRate);
 }
 
 std::optional<int> usableCaptureLength(const MatchCapture& capture) noexcept

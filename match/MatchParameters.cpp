@@ -1,4 +1,5 @@
 #include "match/MatchParameters.h"
+#include "engine/ParameterChoices.h"
 
 #include "engine/ParameterGesture.h"
 
@@ -49,8 +50,9 @@ MatchStartingValues MatchStartingValues::defaults()
 
 MatchStartingValues matchStartingValues(const PresetSnapshot& snapshot, float rawCity)
 {
-    const long index =
-        std::isfinite(rawCity) ? std::clamp(std::lround(std::clamp(rawCity, -1.0e6f, 1.0e6f)), 0L, 59L) : 0L;
+    const long index = std::isfinite(rawCity) ? std::clamp(std::lround(std::clamp(rawCity, -1.0e6f, 1.0e6f)),
+                                                           0L, (long)param::numCharacters - 1)
+                                              : 0L;
     if (index >= snapshot.presets.size())
         return MatchStartingValues::defaults();
 
