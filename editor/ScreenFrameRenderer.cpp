@@ -1,6 +1,7 @@
 #include "editor/VekScreen.h"
 #include "engine/ParameterChoices.h"
 
+#include "engine/ParameterTable.h"
 #include "engine/VekAudioProcessor.h"
 
 namespace
@@ -139,17 +140,14 @@ void VekScreen::renderFrame()
     f.matchState = processor->matchState.load();
     f.matchProgress = clamp01(processor->matchProgress.load(std::memory_order_relaxed));
 
-    const auto raw = [this](const juce::String& id)
-    {
-        const auto* value = parameters->getRawParameterValue(id);
-        return value != nullptr ? value->load(std::memory_order_relaxed) : 0.0f;
-    };
-    f.echo = raw("echo");
-    f.dlypp = raw("dlypp");
-    f.width = raw("width");
-    f.imager = raw("imager");
-    f.division = (int)juce::jlimit(0L, 5L, std::lround(raw("dlydiv")));
-    f.crossoverX = std::log(80.0f * std::pow(7.5f, raw("imgxov")) / 30.0f) / std::log(600.0f);
+    // By index, as the engine reads them: no id is looked up per frame.
+    const auto raw = [this](int index) { return processor->raw(index); };
+    f.echo = raw(param::echo);
+    f.dlypp = raw(param::dlypp);
+    f.width = raw(param::width);
+    f.imager = raw(param::imager);
+    f.division = (int)juce::jlimit(0L, 5L, std::lround(raw(param::dlydiv)));
+    f.crossoverX = std::log(80.0f * std::pow(7.5f, raw(param::imgxov)) / 30.0f) / std::log(600.0f);
     f.echoDelayMs = processor->echoDelayMs.load(std::memory_order_relaxed);
     f.corr = juce::jlimit(-1.0f, 1.0f, processor->stereoCorrelation.load(std::memory_order_relaxed));
     {
@@ -196,13 +194,14 @@ void VekScreen::renderFrame()
                          0.19 * editBoxY + 211.7 * matchLinesVersion;
             for (int b = 0; b < param::numBands; ++b)
             {
-                const juce::String band = "eq" + juce::String(b + 1);
-                const auto field = [&raw, &band](const char* name) { return raw(band + name); };
-                const double type = juce::jlimit(0L, 3L, std::lround(field("t")));
-                const double chan = juce::jlimit(0L, 2L, std::lround(field("ch")));
-                key += (11.0 + 13.0 * b) * (field("f") + 0.7 * field("g") + 0.3 * field("q") +
-                                            (field("on") > 0.5f ? 100.0 : 0.0) +
-                                            (field("dyn") > 0.5f ? 55.0 : 0.0) + 7.7 * type + 3.3 * chan);
+                const auto field = [&raw, b](param::BandField name)
+                { return raw(param::bandIndex(b, name)); };
+                const double type = juce::jlimit(0L, 3L, std::lround(field(param::bandType)));
+                const double chan = juce::jlimit(0L, 2L, std::lround(field(param::bandChannel)));
+                key += (11.0 + 13.0 * b) *
+                       (field(param::bandFreq) + 0.7 * field(param::bandGain) + 0.3 * field(param::bandQ) +
+                        (field(param::bandOn) > 0.5f ? 100.0 : 0.0) +
+                        (field(param::bandDyn) > 0.5f ? 55.0 : 0.0) + 7.7 * type + 3.3 * chan);
             }
             if (std::abs(key - eqLayerKey) > 0.0001)
             {
