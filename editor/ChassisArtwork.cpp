@@ -1,5 +1,7 @@
 #include "editor/ChassisArtwork.h"
 
+#include "editor/ArtColours.h"
+
 #include "editor/EditorFonts.h"
 #include "editor/VekScreen.h"
 
@@ -27,14 +29,8 @@ float mix(float a, float b, float t)
     return a + (b - a) * t;
 }
 
-juce::Colour black(float alpha)
-{
-    return juce::Colours::black.withAlpha(alpha);
-}
-juce::Colour white(float alpha)
-{
-    return juce::Colours::white.withAlpha(alpha);
-}
+using artcolours::black;
+using artcolours::white;
 
 // A recess wall's shade: the nearest wall's, blended with the next nearest
 // near the corners so the walls meet without a seam.

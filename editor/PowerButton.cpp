@@ -1,19 +1,15 @@
 #include "editor/PowerButton.h"
 
+#include "editor/ArtColours.h"
+
 #include "editor/EditorFonts.h"
 
 #include <cmath>
 
 namespace
 {
-juce::Colour black(float alpha)
-{
-    return juce::Colours::black.withAlpha(alpha);
-}
-juce::Colour white(float alpha)
-{
-    return juce::Colours::white.withAlpha(alpha);
-}
+using artcolours::black;
+using artcolours::white;
 } // namespace
 
 void PowerButton::paintButton(juce::Graphics& g, bool shouldDrawButtonAsHighlighted,

@@ -1,15 +1,11 @@
 #include "editor/StereoSwitch.h"
 
+#include "editor/ArtColours.h"
+
 namespace
 {
-juce::Colour black(float alpha)
-{
-    return juce::Colours::black.withAlpha(alpha);
-}
-juce::Colour white(float alpha)
-{
-    return juce::Colours::white.withAlpha(alpha);
-}
+using artcolours::black;
+using artcolours::white;
 } // namespace
 
 StereoSwitch::~StereoSwitch() = default;

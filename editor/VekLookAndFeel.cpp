@@ -1,19 +1,15 @@
 #include "editor/VekLookAndFeel.h"
 
+#include "editor/ArtColours.h"
+
 #include <cmath>
 
 namespace
 {
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
-juce::Colour black(float alpha)
-{
-    return juce::Colours::black.withAlpha(alpha);
-}
-juce::Colour white(float alpha)
-{
-    return juce::Colours::white.withAlpha(alpha);
-}
+using artcolours::black;
+using artcolours::white;
 
 // Clock angles run from twelve o'clock clockwise, as the framework's arcs do.
 juce::Point<float> atClock(float cx, float cy, float radius, float angle)
