@@ -76,6 +76,9 @@ template<bool Exact> KORVALEN_ALWAYS_INLINE float latticeNoise(float p, float q,
 // e^x for x <= 0, within a few float ulps, written so that it vectorises.
 KORVALEN_ALWAYS_INLINE float expNonPositive(float x) noexcept
 {
+    // Far below the float range (and for a NaN) the lattice floor would leave
+    // the int range; e^x is 0 there anyway, which the mask below gives.
+    x = x > -100.0f ? x : -100.0f;
     const float t = x * 1.44269504f;
     const int32_t n = floorToInt(t);
     const float fn = (float)n;
@@ -87,8 +90,8 @@ KORVALEN_ALWAYS_INLINE float expNonPositive(float x) noexcept
     p = p * r + 1.6666665459e-1f;
     p = p * r + 5.0000001201e-1f;
     p = p * r * r + r + 1.0f;
-    // The exponent goes in with unsigned arithmetic: far below -87 it wraps,
-    // and the mask then gives 0 as e^x is there.
+    // The exponent goes in with unsigned arithmetic: below -87 it wraps, and
+    // the mask then gives 0 as e^x is there.
     uint32_t bits;
     std::memcpy(&bits, &p, sizeof bits);
     bits += (uint32_t)n << 23;
