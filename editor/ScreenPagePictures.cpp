@@ -73,12 +73,26 @@ template<bool Exact> KORVALEN_ALWAYS_INLINE float latticeNoise(float p, float q,
     return a + (b - a) * wq;
 }
 
+// A select through bit masks: the compiler keeps it branch-free, so the loops
+// around it still vectorise.
+KORVALEN_ALWAYS_INLINE float pick(bool condition, float a, float b) noexcept
+{
+    int32_t ia, ib;
+    std::memcpy(&ia, &a, sizeof ia);
+    std::memcpy(&ib, &b, sizeof ib);
+    const int32_t mask = -(int32_t)condition;
+    const int32_t bits = (ia & mask) | (ib & ~mask);
+    float out;
+    std::memcpy(&out, &bits, sizeof out);
+    return out;
+}
+
 // e^x for x <= 0, within a few float ulps, written so that it vectorises.
 KORVALEN_ALWAYS_INLINE float expNonPositive(float x) noexcept
 {
     // Far below the float range (and for a NaN) the lattice floor would leave
     // the int range; e^x is 0 there anyway, which the mask below gives.
-    x = x > -100.0f ? x : -100.0f;
+    x = pick(x > -100.0f, x, -100.0f);
     const float t = x * 1.44269504f;
     const int32_t n = floorToInt(t);
     const float fn = (float)n;
@@ -96,20 +110,6 @@ KORVALEN_ALWAYS_INLINE float expNonPositive(float x) noexcept
     std::memcpy(&bits, &p, sizeof bits);
     bits += (uint32_t)n << 23;
     bits &= 0u - (uint32_t)(x >= -87.0f); // below that e^x is no longer a normal float
-    float out;
-    std::memcpy(&out, &bits, sizeof out);
-    return out;
-}
-
-// A select through bit masks: the compiler keeps it branch-free, so the loops
-// around it still vectorise.
-KORVALEN_ALWAYS_INLINE float pick(bool condition, float a, float b) noexcept
-{
-    int32_t ia, ib;
-    std::memcpy(&ia, &a, sizeof ia);
-    std::memcpy(&ib, &b, sizeof ib);
-    const int32_t mask = -(int32_t)condition;
-    const int32_t bits = (ia & mask) | (ib & ~mask);
     float out;
     std::memcpy(&out, &bits, sizeof out);
     return out;
