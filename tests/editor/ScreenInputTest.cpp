@@ -65,6 +65,35 @@ TEST_F(ScreenInputTest, PadFollowsEveryDragWithinOneGesturePerAxis)
     EXPECT_TRUE(recorder->balanced());
 }
 
+// A drag keeps the pointer captured wherever it goes, and the dot follows it:
+// one dragged a hundred thousand pixels away must draw just as one dragged
+// only off the glass, where nothing of its glow is left to see.
+TEST_F(ScreenInputTest, PadDotDraggedFarOffTheGlassDrawsAsOneJustOffIt)
+{
+    // Each picture from a fresh screen in the same state, as frames carry
+    // some of the one before.
+    const auto firstFrameDraggedTo = [this](float x, float y)
+    {
+        setNormalised("amount", 0.5f);
+        setNormalised("rate", 0.5f);
+        makeScreen();
+        switchOn();
+        screen->setPage(VekScreen::playPage);
+        press(261.0f, 179.0f);
+        drag(x, y);
+        screen->animPhase = 3.0f;
+        screen->renderFrame();
+        auto pixels = screen->framePixels;
+        release(x, y);
+        return pixels;
+    };
+    const auto farOff = firstFrameDraggedTo(1.0e5f, 1.0e5f);
+    const auto justOff = firstFrameDraggedTo(2000.0f, 2000.0f);
+
+    EXPECT_NEAR(normalised("amount"), 1.0f, 1.0e-4f);
+    EXPECT_TRUE(farOff == justOff);
+}
+
 TEST_F(ScreenInputTest, LeftPressesDoNothingWhileTheScreenIsNotOn)
 {
     screen->setPage(VekScreen::playPage);
