@@ -17,20 +17,6 @@ constexpr float editKnobRangePerHeight = 1.6f;
 constexpr float wheelQStep = 0.35f;
 constexpr float newBandQ = 0.45f;
 
-struct PointerUnits
-{
-    float lx, ly; // layer units, 210 x 148
-    float u, v;   // u 0..1 across, v -1..1 downwards
-};
-
-PointerUnits unitsAt(juce::Point<float> p, int width, int height)
-{
-    const float w = (float)std::max(width, 1);
-    const float h = (float)std::max(height, 1);
-    return {p.x / w * (float)VekScreen::layerWidth, p.y / h * (float)VekScreen::layerHeight, p.x / w,
-            2.0f * p.y / h - 1.0f};
-}
-
 float frequencyAt(float u)
 {
     return mapping::bandFrequencyHz(juce::jlimit(0.0f, 1.0f, u));
@@ -77,7 +63,7 @@ void stepChoiceWithGesture(juce::RangedAudioParameter* parameter, int count)
 
 int VekScreen::findEqNodeAt(juce::Point<float> position) const
 {
-    const auto p = unitsAt(position, getWidth(), getHeight());
+    const auto p = pointerUnitsAt(position);
     float best = nodeGrabRadiusSquared;
     int found = -1;
     for (int n = 0; n < 10; ++n)
@@ -98,7 +84,7 @@ int VekScreen::findEqNodeAt(juce::Point<float> position) const
 
 void VekScreen::openNodeMenu(int band, juce::Point<float> position)
 {
-    const auto p = unitsAt(position, getWidth(), getHeight());
+    const auto p = pointerUnitsAt(position);
     nodeMenuBand = band;
     nodeMenuHover = -1;
     editBoxBand = -1;
@@ -111,7 +97,7 @@ int VekScreen::nodeMenuItemAt(juce::Point<float> position) const
 {
     if (nodeMenuBand < 1 || getWidth() <= 0 || getHeight() <= 0)
         return -1;
-    const auto p = unitsAt(position, getWidth(), getHeight());
+    const auto p = pointerUnitsAt(position);
     if (p.lx < (float)nodeMenuX || p.lx >= (float)(nodeMenuX + eqfx::nodeMenuWidth))
         return -1;
     const int item = (int)std::floor((p.ly - (float)(nodeMenuY + eqfx::nodeMenuItemTop)) /
@@ -145,7 +131,7 @@ void VekScreen::applyNodeMenuItem(int item)
 
 void VekScreen::placeEditBox(int band, juce::Point<float> position)
 {
-    const auto p = unitsAt(position, getWidth(), getHeight());
+    const auto p = pointerUnitsAt(position);
     editBoxBand = band;
     editBoxHover = -1;
     nodeMenuBand = -1;
@@ -159,7 +145,7 @@ int VekScreen::hitTestPopup(juce::Point<float> position) const
     using namespace eqfx;
     if (editBoxBand < 1 || getWidth() <= 0 || getHeight() <= 0)
         return partOutside;
-    const auto p = unitsAt(position, getWidth(), getHeight());
+    const auto p = pointerUnitsAt(position);
     const float bx = p.lx - (float)editBoxX;
     const float by = p.ly - (float)editBoxY;
     if (bx < 0.0f || by < 0.0f || bx >= (float)editBoxWidth || by >= (float)editBoxHeight)
@@ -250,7 +236,7 @@ void VekScreen::editBoxMouseDown(const juce::MouseEvent& e)
         break;
     case eqfx::partBody:
     {
-        const auto p = unitsAt(e.position, getWidth(), getHeight());
+        const auto p = pointerUnitsAt(e.position);
         editBoxMoving = true;
         editBoxGrabX = p.lx - (float)editBoxX;
         editBoxGrabY = p.ly - (float)editBoxY;
@@ -298,7 +284,7 @@ void VekScreen::eqLeftMouseDown(const juce::MouseEvent& e)
     const int lines = matchLines.size();
     if (lines > 0)
     {
-        const auto p = unitsAt(e.position, getWidth(), getHeight());
+        const auto p = pointerUnitsAt(e.position);
         const auto box = eqfx::matchBoxArea(lines).toFloat();
         if (p.lx >= box.getX() && p.lx < box.getRight() && p.ly >= box.getY() && p.ly < box.getBottom())
         {
@@ -324,7 +310,7 @@ void VekScreen::dragEqNode(const juce::MouseEvent& e)
         return;
     }
     auto& tree = *parameters;
-    const auto p = unitsAt(e.position, getWidth(), getHeight());
+    const auto p = pointerUnitsAt(e.position);
     const float u = juce::jlimit(0.0f, 1.0f, p.u);
     const float hz = frequencyAt(u);
 
@@ -351,7 +337,7 @@ void VekScreen::turnEditBoxKnob(const juce::MouseEvent& e)
 
 void VekScreen::moveEditBox(const juce::MouseEvent& e)
 {
-    const auto p = unitsAt(e.position, getWidth(), getHeight());
+    const auto p = pointerUnitsAt(e.position);
     editBoxX = juce::jlimit(4, 56, (int)(p.lx - editBoxGrabX));
     editBoxY = juce::jlimit(4, 80, (int)(p.ly - editBoxGrabY));
 }
@@ -376,7 +362,7 @@ void VekScreen::eqMouseDoubleClick(const juce::MouseEvent& e)
         auto* on = tree.getParameter(bandId(band, "on"));
         if (on == nullptr || on->getValue() > 0.5f)
             continue;
-        const auto p = unitsAt(e.position, getWidth(), getHeight());
+        const auto p = pointerUnitsAt(e.position);
         setParameterWithGesture(tree.getParameter(bandId(band, "f")), juce::jlimit(0.0f, 1.0f, p.u));
         setParameterWithGesture(tree.getParameter(bandId(band, "g")), bandGainNormalisedAt(p.v));
         setParameterWithGesture(tree.getParameter(bandId(band, "q")), newBandQ);

@@ -9,21 +9,6 @@
 
 namespace
 {
-// Positions in the units the pages are laid out in; a component without
-// size counts as one pixel wide and high.
-struct Units
-{
-    float lx, ly; // layer units, 210 x 148
-    float u, v;   // u 0..1 across, v -1 (top) .. 1 (bottom)
-};
-
-Units unitsAt(juce::Point<float> position, int width, int height)
-{
-    const float w = (float)std::max(width, 1), h = (float)std::max(height, 1);
-    return {position.x / w * (float)VekScreen::layerWidth, position.y / h * (float)VekScreen::layerHeight,
-            position.x / w, 2.0f * position.y / h - 1.0f};
-}
-
 constexpr const char* scopeModeNames[3]{"WAVE", "OSCILLOSCOPE", "RING"};
 constexpr const char* divisionNames[6]{"FREE", "1/16", "1/8", "1/8D", "1/4", "1/2"};
 constexpr int aiButton = 4;
@@ -111,6 +96,13 @@ void endDragLeftBehind(VekScreen& s)
 }
 } // namespace
 
+VekScreen::PointerUnits VekScreen::pointerUnitsAt(juce::Point<float> position) const
+{
+    const float w = (float)std::max(getWidth(), 1), h = (float)std::max(getHeight(), 1);
+    return {position.x / w * (float)layerWidth, position.y / h * (float)layerHeight, position.x / w,
+            2.0f * position.y / h - 1.0f};
+}
+
 void VekScreen::endDragLeftOnOtherPage()
 {
     endDragLeftBehind(*this);
@@ -120,7 +112,7 @@ int VekScreen::setupButtonAt(juce::Point<float> position) const
 {
     if (getWidth() <= 0 || getHeight() <= 0)
         return -1;
-    const Units p = unitsAt(position, getWidth(), getHeight());
+    const auto p = pointerUnitsAt(position);
     if (!(p.ly >= 126.0f && p.ly < 141.0f))
         return -1;
     for (int b = 0; b < (int)setupButtonLabels.size(); ++b)
@@ -136,7 +128,7 @@ int VekScreen::setupRowAt(juce::Point<float> position) const
 {
     if (getWidth() <= 0 || getHeight() <= 0)
         return -1;
-    const Units p = unitsAt(position, getWidth(), getHeight());
+    const auto p = pointerUnitsAt(position);
     const float slot = std::floor((p.ly - 32.0f) / 10.0f);
     if (!(slot >= 0.0f && slot < (float)numVisibleSetupRows))
         return -1;
@@ -159,7 +151,7 @@ void VekScreen::applyFxDrag(juce::Point<float> position)
 {
     if (fxDragControl == noControl || gestureParameter == nullptr)
         return;
-    const Units p = unitsAt(position, getWidth(), getHeight());
+    const auto p = pointerUnitsAt(position);
     const float u = juce::jlimit(0.0f, 1.0f, p.u);
     float value = 0.0f;
     if (fxDragControl == crossoverControl)
@@ -234,7 +226,7 @@ void VekScreen::mouseDown(const juce::MouseEvent& e)
     if (!on)
         return;
 
-    const Units p = unitsAt(e.position, getWidth(), getHeight());
+    const auto p = pointerUnitsAt(e.position);
     switch (page)
     {
     case playPage:
@@ -391,7 +383,7 @@ void VekScreen::mouseDrag(const juce::MouseEvent& e)
     }
     else if (tweakDrag && gestureParameter != nullptr)
     {
-        const Units p = unitsAt(e.position, getWidth(), getHeight());
+        const auto p = pointerUnitsAt(e.position);
         gestureParameter->setValueNotifyingHost(juce::jlimit(0.0f, 1.0f, (p.u - 0.1f) / 0.8f));
     }
     else if (eqDragNode >= 0)

@@ -241,6 +241,14 @@ public:
     void updateSpectrum();
 
     // ---- Input (ScreenInput.cpp); positions in component pixels -------------
+    // A position in the units the pages are laid out in; a screen without
+    // size counts as one pixel wide and high.
+    struct PointerUnits
+    {
+        float lx, ly; // layer units, 210 x 148
+        float u, v;   // u 0..1 across, v -1 (top) .. 1 (bottom)
+    };
+    PointerUnits pointerUnitsAt(juce::Point<float> position) const;
     int setupButtonAt(juce::Point<float> position) const;
     int setupRowAt(juce::Point<float> position) const;
     void applyXyPad(juce::Point<float> position);

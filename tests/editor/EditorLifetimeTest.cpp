@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 namespace
 {
 // The window comes and goes while the processor lives on in the host: a
@@ -33,19 +31,6 @@ protected:
             s.tickForTesting();
     }
 
-    // Runs the audio thread until the processor's capture state reaches the wanted one.
-    static bool runUntil(live::AudioThread& audio, VekAudioProcessor& p, MatchState wanted)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (p.matchState.load() != (int)wanted)
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            audio.waitForBlocks(8);
-        }
-        return true;
-    }
-
     juce::MouseEvent event(VekScreen& s, float x, float y, bool right = false)
     {
         return live::mouseEvent(s, {x, y},
@@ -67,7 +52,7 @@ TEST_F(ScreenLifetime, AListenLeftRunningWhenTheWindowClosesIsMatchedByTheNextWi
 
     live::AudioThread audio(harness.proc);
     audio.start();
-    ASSERT_TRUE(runUntil(audio, harness.proc, MatchState::captured));
+    ASSERT_TRUE(audio.runUntil(MatchState::captured));
     audio.stop();
     // Nobody is there to analyse it: the capture waits.
     EXPECT_EQ(harness.proc.matchState.load(), (int)MatchState::captured);
@@ -90,7 +75,7 @@ TEST_F(ScreenLifetime, AWindowClosedWithTheMatchDueLeavesItToTheNextEvenWhileSwi
     harness.proc.startListening();
     live::AudioThread audio(harness.proc);
     audio.start();
-    ASSERT_TRUE(runUntil(audio, harness.proc, MatchState::captured));
+    ASSERT_TRUE(audio.runUntil(MatchState::captured));
     audio.stop();
     screen.reset(); // closed before its timer came round
 
@@ -201,7 +186,7 @@ TEST_F(ScreenLifetime, TwoInstancesEachWithItsWindowStayApart)
     audioB.start();
 
     harness.proc.startListening();
-    ASSERT_TRUE(runUntil(audioA, harness.proc, MatchState::captured));
+    ASSERT_TRUE(audioA.runUntil(MatchState::captured));
     const float widthB = second.get("width");
     screenB->tickForTesting();
     EXPECT_EQ(screenB->page, VekScreen::setupPage);
@@ -253,7 +238,7 @@ TEST_F(ScreenLifetime, PreparedAgainWithTheWindowOpenDropsTheListenAndKeepsDrawi
     // A listen at the new rate runs through to its match.
     screen->setPage(VekScreen::setupPage);
     harness.proc.startListening();
-    ASSERT_TRUE(runUntil(audio96, harness.proc, MatchState::captured));
+    ASSERT_TRUE(audio96.runUntil(MatchState::captured));
     audio96.stop();
     screen->tickForTesting();
     EXPECT_EQ(screen->toastText, "AI MATCHED");
@@ -267,7 +252,7 @@ TEST_F(ScreenLifetime, PreparedAgainWithACaptureWaitingDropsIt)
     live::AudioThread audio(harness.proc);
     audio.start();
     harness.proc.startListening();
-    ASSERT_TRUE(runUntil(audio, harness.proc, MatchState::captured));
+    ASSERT_TRUE(audio.runUntil(MatchState::captured));
     audio.stop();
 
     harness.prepare(22050.0, 64);
@@ -309,18 +294,6 @@ protected:
         delete editor;
     }
 
-    static bool runUntil(live::AudioThread& audio, VekAudioProcessor& p, MatchState wanted)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (p.matchState.load() != (int)wanted)
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            audio.waitForBlocks(8);
-        }
-        return true;
-    }
-
     KorvalenPluginProcessor processor;
 };
 
@@ -334,7 +307,7 @@ TEST_F(WindowLifetime, ClosedWhileListeningTheNextWindowMatches)
 
     live::AudioThread audio(processor);
     audio.start();
-    ASSERT_TRUE(runUntil(audio, processor, MatchState::captured));
+    ASSERT_TRUE(audio.runUntil(MatchState::captured));
     audio.stop();
 
     editor = open(processor);
@@ -358,7 +331,7 @@ TEST_F(WindowLifetime, TwoInstancesEachWithItsWindowAndAudio)
     audioA.start();
     audioB.start();
     second.startListening();
-    ASSERT_TRUE(runUntil(audioB, second, MatchState::captured));
+    ASSERT_TRUE(audioB.runUntil(MatchState::captured));
     tick(*a);
     EXPECT_EQ(second.matchState.load(), (int)MatchState::captured);
     tick(*b);

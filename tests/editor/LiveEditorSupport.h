@@ -12,6 +12,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <map>
@@ -71,6 +72,20 @@ public:
         const int target = blocks.load() + n;
         while (blocks.load() < target && running.load())
             std::this_thread::yield();
+    }
+
+    // Processes until the processor's capture state is the wanted one; false
+    // when a minute passes first.
+    bool runUntil(MatchState wanted) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (processor.matchState.load() != (int)wanted)
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            waitForBlocks(8);
+        }
+        return true;
     }
 
     std::atomic<int> blocks{0};

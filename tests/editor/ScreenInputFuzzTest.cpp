@@ -187,6 +187,17 @@ protected:
         screen->tickForTesting();
     }
 
+    // As the framework delivers one: the second press counts two clicks and
+    // the double click arrives after its release.
+    void doubleClick(juce::Point<float> at)
+    {
+        screen->mouseDown(event(at));
+        screen->mouseUp(event(at));
+        screen->mouseDown(event(at, false, 2));
+        screen->mouseUp(event(at, false, 2));
+        screen->mouseDoubleClick(event(at, false, 2));
+    }
+
     void run(Op op)
     {
         auto& s = *screen;
@@ -214,15 +225,8 @@ protected:
             s.mouseUp(event(position(), chance(0.2)));
             break;
         case Op::doubleClick:
-        {
-            const auto at = position();
-            s.mouseDown(event(at));
-            s.mouseUp(event(at));
-            s.mouseDown(event(at, false, 2));
-            s.mouseUp(event(at, false, 2));
-            s.mouseDoubleClick(event(at, false, 2));
+            doubleClick(position());
             break;
-        }
         case Op::bareDoubleClick:
             s.mouseDoubleClick(event(position(), chance(0.2), 2));
             break;
@@ -246,12 +250,7 @@ protected:
         case Op::listen:
         {
             s.setPage(VekScreen::setupPage);
-            const auto at = atLayer(10.0f + 38.0f * 4.0f + 18.0f, 133.0f);
-            s.mouseDown(event(at));
-            s.mouseUp(event(at));
-            s.mouseDown(event(at, false, 2));
-            s.mouseUp(event(at, false, 2));
-            s.mouseDoubleClick(event(at, false, 2));
+            doubleClick(atLayer(10.0f + 38.0f * 4.0f + 18.0f, 133.0f));
             break;
         }
         case Op::backToStartPage:
