@@ -9,15 +9,14 @@
 #   fuzz  a bounded fuzzing run of the saved-state reader (build-fuzz): libFuzzer with
 #         clang when it is available, otherwise a fixed-seed mutation loop under ASan
 # Usage: tools/sanitize.sh [asan] [tsan] [fuzz]     (no argument: all three)
-# KORVALEN_FUZZ_SECONDS sets the fuzzing time (default 60).
+# KORVALEN_FUZZ_SECONDS sets the fuzzing time (default 60), KORVALEN_JOBS the parallel jobs.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
 root="$(pwd)"
-jobs="$(nproc)"
+source tools/ci-common.sh
+jobs="$korvalen_jobs"
 fuzz_seconds="${KORVALEN_FUZZ_SECONDS:-60}"
-
-section() { printf '\n========== %s ==========\n' "$*"; }
 
 # Targets a configured tree offers, so a suite that does not exist yet is skipped.
 has_target() { cmake --build "$1" --target help 2>/dev/null | grep -E "^\.\.\. $2( |$)" >/dev/null; }
@@ -33,12 +32,14 @@ export LSAN_OPTIONS="suppressions=$root/tools/sanitizers/lsan.supp:print_suppres
 fail_on_juce_leaks() {
     if grep -n "Leaked objects detected" "$1"; then
         echo "JUCE's leak detector reported leaked objects (see $1)" >&2
+        summary "ASan + UBSan" "JUCE's leak detector reported leaked objects (see $1)"
         exit 1
     fi
 }
 
 run_asan() {
     section "ASan + UBSan build (build-asan)"
+    local start=$SECONDS
     cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKORVALEN_SANITIZE=ON
     local targets=(Korvalen_VST3 korvalen_host_tests) t
     for t in korvalen_engine_tests korvalen_match_tests korvalen_editor_tests korvalen_validation_tests; do
@@ -46,22 +47,37 @@ run_asan() {
     done
     cmake --build build-asan -j"$jobs" --target "${targets[@]}"
 
+    local build_time
+    build_time="$(since "$start")"
+
     section "ASan + UBSan tests"
-    # Verbose into a file, so the leak scan sees the output of passing tests too;
-    # ctest's own lines (progress and summary) are shown, test output only on failure.
-    local log="$root/build-asan/sanitizer-tests.log" status=0
-    ctest --test-dir build-asan -L '^(linked|host|validation)$' -j"$jobs" -V >"$log" 2>&1 || status=$?
-    grep -vE '^[0-9]+: ' "$log" | grep -E 'Test +#|tests passed|tests failed|Total Test time|\(Failed\)|\(SEGFAULT\)|Not Run|Subprocess aborted' || true
+    # Verbose into a file, so the leak scan sees the output of passing tests too; shown here are a
+    # line every hundred tests, any test that does not pass, and ctest's summary.
+    local log="$root/build-asan/sanitizer-tests.log" status
+    start=$SECONDS
+    set +e
+    ctest --test-dir build-asan -L '^(linked|host|validation)$' -j"$jobs" -V 2>&1 | tee "$log" \
+        | awk '/^ *[0-9]+\/[0-9]+ Test +#/ {
+                   split($1, done, "/")
+                   if ($0 !~ / Passed /) print
+                   else if (done[1] % 100 == 0 || done[1] == done[2]) printf "  %d of %d tests done\n", done[1], done[2]
+                   fflush()
+               }'
+    status=${PIPESTATUS[0]}
+    set -e
+    grep -vE '^[0-9]+: ' "$log" | grep -E 'tests passed|tests failed|Total Test time|\(Failed\)|\(SEGFAULT\)|Not Run|Subprocess aborted' || true
     if [ "$status" -ne 0 ]; then
         local n
         for n in $(grep -oE 'Test +#[0-9]+: .*\*\*\*(Failed|Exception|Not Run)' "$log" | grep -oE '#[0-9]+' | tr -d '#'); do
             echo "--- output of test $n"
             grep -E "^$n: " "$log" | tail -n 80
         done
+        summary "ASan + UBSan" "$(ctest_counts "$log") (full log: $log)"
         echo "sanitizer tests failed (full log: $log)" >&2
         exit "$status"
     fi
     fail_on_juce_leaks "$log"
+    summary "ASan + UBSan" "$(ctest_counts "$log"), no leaks; build $build_time, tests $(since "$start"), $(disk_of build-asan) on disk"
 }
 
 # Some kernels randomise mmap more than TSan's fixed memory layout allows; it
@@ -85,25 +101,48 @@ choose_tsan_prefix() {
     rm -f "$probe_log"
 }
 
+# The listen-and-match analysis runs on the message thread only, so its tests have no thread-safety
+# cases and stay out of this run.
+tsan_executables=(build-tsan/tests/korvalen_engine_tests build-tsan/tests/korvalen_editor_tests
+    build-tsan/tests/validation/korvalen_validation_tests)
+
 run_tsan() {
     section "ThreadSanitizer build (build-tsan)"
+    local start=$SECONDS
     cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKORVALEN_TSAN=ON
     local targets=(Korvalen_VST3 korvalen_engine_tests) t
-    for t in korvalen_match_tests korvalen_editor_tests korvalen_validation_tests; do
+    for t in korvalen_editor_tests korvalen_validation_tests; do
         has_target build-tsan "$t" && targets+=("$t")
     done
     cmake --build build-tsan -j"$jobs" --target "${targets[@]}"
+    local build_time
+    build_time="$(since "$start")"
 
     section "ThreadSanitizer: ThreadSafety*, EditorReliability* and window lifetime tests"
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:exitcode=66"
     [ -f tools/sanitizers/tsan.supp ] && TSAN_OPTIONS+=":suppressions=$root/tools/sanitizers/tsan.supp"
-    local exe
+    local exe log counts=() passed
+    start=$SECONDS
     choose_tsan_prefix build-tsan/tests/korvalen_engine_tests
-    for exe in build-tsan/tests/korvalen_{engine,match,editor}_tests build-tsan/tests/validation/korvalen_validation_tests; do
+    for exe in "${tsan_executables[@]}"; do
         [ -x "$exe" ] || continue
         echo "--- $exe"
-        "${tsan_prefix[@]}" "$exe" --gtest_filter='ThreadSafety*:EditorReliability*:ScreenLifetime*:WindowLifetime*'
+        log="$(mktemp)"
+        if ! "${tsan_prefix[@]}" "$exe" --gtest_filter='ThreadSafety*:EditorReliability*:ScreenLifetime*:WindowLifetime*' \
+            2>&1 | tee "$log"; then
+            summary "ThreadSanitizer" "$(basename "$exe") FAILED"
+            rm -f "$log"
+            exit 1
+        fi
+        passed="$(grep -oE '\[  PASSED  \] [0-9]+ test' "$log" | grep -oE '[0-9]+' || echo 0)"
+        rm -f "$log"
+        if [ "$passed" -eq 0 ]; then
+            summary "ThreadSanitizer" "$(basename "$exe") ran no thread tests"
+            exit 1
+        fi
+        counts+=("$(basename "$exe" | sed -E 's/^korvalen_(.*)_tests$/\1/') $passed")
     done
+    summary "ThreadSanitizer" "thread tests of $(printf '%s, ' "${counts[@]}" | sed 's/, $//'): all passed, no races; build $build_time, tests $(since "$start"), $(disk_of build-tsan) on disk"
 }
 
 libfuzzer_available() {
@@ -120,25 +159,57 @@ libfuzzer_available() {
 }
 
 run_fuzz() {
+    local start=$SECONDS engine
     if libfuzzer_available; then
+        engine="libFuzzer + ASan + UBSan"
         section "Fuzzing build, libFuzzer + ASan + UBSan with clang (build-fuzz)"
         CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALEN_FUZZ=ON \
             "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
             "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG"
     else
+        engine="mutation loop + ASan + UBSan"
         section "Fuzzing build, mutation loop + ASan + UBSan (build-fuzz; no libFuzzer here)"
         cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DKORVALEN_SANITIZE=ON
     fi
     cmake --build build-fuzz -j"$jobs" --target korvalen_state_fuzzer korvalen_fuzz_seeds
+    local build_time
+    build_time="$(since "$start")"
 
     section "Fuzzing setStateInformation for ${fuzz_seconds} s"
-    local dir="$root/build-fuzz/fuzz-run"
+    local dir="$root/build-fuzz/fuzz-run" log="$root/build-fuzz/fuzz-run.log" pid status ticks=0
     rm -rf "$dir"
     mkdir -p "$dir/corpus"
     build-fuzz/tests/fuzz/korvalen_fuzz_seeds "$dir/seeds"
     # Crash inputs land in build-fuzz/fuzz-run; replay one with: korvalen_state_fuzzer <file>
-    (cd "$dir" && "$root/build-fuzz/tests/fuzz/korvalen_state_fuzzer" -max_total_time="$fuzz_seconds" -seed=1 \
-        -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 corpus seeds 2>&1 | { grep -vE '^#[0-9]+.*(NEW|REDUCE|pulse)' || true; })
+    start=$SECONDS
+    (cd "$dir" && exec "$root/build-fuzz/tests/fuzz/korvalen_state_fuzzer" -max_total_time="$fuzz_seconds" -seed=1 \
+        -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 corpus seeds) >"$log" 2>&1 &
+    pid=$!
+    while kill -0 "$pid" 2>/dev/null; do
+        sleep 1
+        ticks=$((ticks + 1))
+        if [ $((ticks % 10)) -eq 0 ]; then
+            echo "  fuzzing: $(since "$start") of ${fuzz_seconds} s, $(grep -oE '^#[0-9]+' "$log" | tail -n1 | tr -d '#' || true) inputs so far"
+        fi
+    done
+    status=0
+    wait "$pid" || status=$?
+    # The fuzzer's progress lines and its suggested dictionary stay in the log; the dictionary also goes
+    # to its own file, for -dict= in a later run.
+    awk -v dict="$dir/recommended.dict" '
+        /^###### Recommended dictionary/ { indict = 1; next }
+        /^###### End of recommended dictionary/ { indict = 0; next }
+        indict { print > dict; next }
+        /^#[0-9]+.*(NEW|REDUCE|pulse)/ || /^[ \t]+NEW_FUNC/ { next }
+        { print }' "$log"
+    [ -s "$dir/recommended.dict" ] && echo "(the fuzzer's suggested dictionary: $dir/recommended.dict)"
+    local runs
+    runs="$(grep -oE 'stat::number_of_executed_units: [0-9]+|^Done [0-9]+ runs' "$log" | grep -oE '[0-9]+' | tail -n1 || true)"
+    if [ "$status" -ne 0 ]; then
+        summary "Fuzzing" "FAILED after $(since "$start") (log: $log, crash input in $dir)"
+        exit "$status"
+    fi
+    summary "Fuzzing" "${fuzz_seconds} s of setStateInformation with $engine: ${runs:-?} inputs, no failure; corpus $(find "$dir/corpus" -type f | wc -l) inputs; build $build_time, $(disk_of build-fuzz) on disk"
 }
 
 steps=("$@")
