@@ -159,6 +159,10 @@ public:
                 captureQuietSeen, captureHop,    captureEnvelope.size()};
     }
 
+    // The tape transport's random source is seeded from the clock; a run
+    // that must repeat bit for bit (the engine's output hash) seeds it here.
+    void seedTapeRandom(juce::int64 seed) noexcept { tape.tapeRandom.setSeed(seed); }
+
     // Raw parameter value by layout index; non-finite values read as the default.
     float raw(int index) const noexcept
     {
