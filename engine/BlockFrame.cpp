@@ -81,19 +81,7 @@ void VekAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
 
 void VekAudioProcessor::beginStageBlocks() noexcept
 {
-    discSkip.beginBlock(block);
-    tape.beginBlock(block);
-    lowCutDriveCrush.beginBlock(block);
-    assetRateMemcard.beginBlock(block);
-    pitchReverse.beginBlock(block);
-    lowpassNoise.beginBlock(block);
-    echoReverb.beginBlock(block);
-    equaliser.beginBlock(block);
-    hall.beginBlock(block);
-    widthImager.beginBlock(block);
-    tvSet.beginBlock(block);
-    auxOutputs.beginBlock(block);
-    slam.beginBlock(block);
+    forEachStage([&](auto& stage) { stage.beginBlock(block); });
 
     echoDelayMs.store(echoReverb.delayAtBlockStartMs(), std::memory_order_relaxed);
     for (int b = 0; b < param::numBands; ++b)

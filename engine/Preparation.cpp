@@ -28,19 +28,7 @@ void VekAudioProcessor::prepareToPlay(double newSampleRate, int maximumExpectedS
     for (auto& cs : channels)
         cs = ChannelState();
     const StagePreparation preparation{sr, channels};
-    discSkip.prepare(preparation);
-    tape.prepare(preparation);
-    lowCutDriveCrush.prepare(preparation);
-    assetRateMemcard.prepare(preparation);
-    pitchReverse.prepare(preparation);
-    lowpassNoise.prepare(preparation);
-    echoReverb.prepare(preparation);
-    equaliser.prepare(preparation);
-    hall.prepare(preparation);
-    widthImager.prepare(preparation);
-    tvSet.prepare(preparation);
-    auxOutputs.prepare(preparation);
-    slam.prepare(preparation);
+    forEachStage([&](auto& stage) { stage.prepare(preparation); });
     block.hostBpm = 0.0;
 
     // Ramps of 30 ms; preparation lands every control on its current value.

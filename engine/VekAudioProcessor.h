@@ -162,6 +162,25 @@ private:
     AuxOutputsStage auxOutputs;
     SlamStage slam;
 
+    // Every stage in chain order, for what all of them do alike; their
+    // per-sample steps run in the frame, where the mix sits among them.
+    template<typename Visit> void forEachStage(Visit&& visit)
+    {
+        visit(discSkip);
+        visit(tape);
+        visit(lowCutDriveCrush);
+        visit(assetRateMemcard);
+        visit(pitchReverse);
+        visit(lowpassNoise);
+        visit(echoReverb);
+        visit(equaliser);
+        visit(hall);
+        visit(widthImager);
+        visit(tvSet);
+        visit(auxOutputs);
+        visit(slam);
+    }
+
     // What the stages read: the controls of the current block and the
     // smoothed controls of the current sample.
     BlockControls block;
