@@ -123,6 +123,7 @@ void shiftRowRight(uint32_t* row, int s)
 void VekScreen::renderFrame()
 {
     auto& f = frame;
+    ++renderedFrames;
 
     // 1. Frame inputs and the power-state factors.
     f.amount = amountParam != nullptr ? amountParam->getValue() : 0.5f;

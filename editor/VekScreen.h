@@ -279,6 +279,8 @@ public:
     void tickForTesting() { timerCallback(); }
     void seedRandomForTesting(juce::int64 seed) { random.setSeed(seed); }
     void setClockForTesting(std::function<juce::uint32()> clock) { millisecondClock = std::move(clock); }
+    // Counted for the window benchmark.
+    int renderedFrames = 0, paintCount = 0;
 
     // ---- Members, in declaration order ---------------------------------------
     int tweakIndex = 0;

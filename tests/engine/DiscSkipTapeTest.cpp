@@ -1,4 +1,5 @@
 #include "StageRig.h"
+#include "support/CaseNames.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -241,12 +242,20 @@ TEST_P(DiscSkipTempoTest, EventsReplayBeatFractionsOrDropTheSignal)
     EXPECT_EQ(lengthsSeen, allowed) << "all four fractions of the beat occur";
 }
 
+static std::string tempoName(const ::testing::TestParamInfo<TempoCase>& testCase)
+{
+    const auto& c = testCase.param;
+    return "At" + casenames::number(c.rate) + "Hz" +
+           (c.bpm > 0.0 ? "Tempo" + casenames::number(c.bpm) : "WithoutTempo");
+}
+
 INSTANTIATE_TEST_SUITE_P(Tempi, DiscSkipTempoTest,
                          ::testing::Values(TempoCase{48000.0, 120.0, {12000, 6000, 3000, 1500}},
                                            TempoCase{48000.0, 100.0, {14400, 7200, 3600, 1800}},
                                            TempoCase{48000.0, 0.0, {12000, 6000, 3000, 1500}},
                                            TempoCase{48000.0, 15.0, {12000, 6000, 3000, 1500}},
-                                           TempoCase{44100.0, 0.0, {11025, 5512, 2756, 1378}}));
+                                           TempoCase{44100.0, 0.0, {11025, 5512, 2756, 1378}}),
+                         tempoName);
 
 TEST_F(DiscSkipTest, ZeroSkipReturnsTheInputAndDrawsNothing)
 {

@@ -1,4 +1,5 @@
 #include "StageRig.h"
+#include "support/CaseNames.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,11 @@ TEST_P(EqualiserShape, GainAtProbe)
     EXPECT_NEAR(h->proc.liveBandGainDb[0].load(), c.gainDb, 1e-4);
 }
 
+static std::string shapeName(const ::testing::TestParamInfo<ShapeCase>& testCase)
+{
+    return casenames::word(testCase.param.name);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Types, EqualiserShape,
     ::testing::Values(ShapeCase{"bell boost", mapping::bell, 9.0f, 1000.0f, 1.0, 9.0, 0.05},
@@ -92,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"high shelf corner", mapping::highShelf, -8.0f, 1500.0f, 1.0, -4.0, 0.05},
                       ShapeCase{"high shelf above", mapping::highShelf, -8.0f, 1500.0f, 12.0, -8.0, 0.2},
                       ShapeCase{"high shelf below", mapping::highShelf, -8.0f, 1500.0f, 0.05, 0.0, 0.15},
-                      ShapeCase{"notch beside", mapping::notch, 0.0f, 1000.0f, 0.1, 0.0, 0.1}));
+                      ShapeCase{"notch beside", mapping::notch, 0.0f, 1000.0f, 0.1, 0.0, 0.1}),
+    shapeName);
 
 TEST(Equaliser, NotchIsDeepAtItsCentreWhateverItsGain)
 {
@@ -205,8 +212,14 @@ TEST_P(EqualiserFrequencyLimit, TopOfTheRangeStaysBelowNyquist)
     EXPECT_LT(signals::peak(out, 0), 10.0);
 }
 
+static std::string limitName(const ::testing::TestParamInfo<LimitCase>& testCase)
+{
+    return "At" + casenames::number(testCase.param.rate) + "Hz";
+}
+
 INSTANTIATE_TEST_SUITE_P(Rates, EqualiserFrequencyLimit,
-                         ::testing::Values(LimitCase{48000.0, 18000.0}, LimitCase{32000.0, 14400.0}));
+                         ::testing::Values(LimitCase{48000.0, 18000.0}, LimitCase{32000.0, 14400.0}),
+                         limitName);
 
 TEST(Equaliser, SpectralBandFollowsTheLevelAtItsFrequency)
 {

@@ -1,4 +1,5 @@
 #include "StageRig.h"
+#include "support/CaseNames.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -220,12 +221,19 @@ TEST_P(LowpassGain, QuietToneThroughTheCascade)
     EXPECT_LT(db, c.maxDb) << "filter " << c.filter << " at " << c.freq << " Hz";
 }
 
+static std::string filterName(const ::testing::TestParamInfo<FilterCase>& testCase)
+{
+    return "Filter" + casenames::number(testCase.param.filter) + "At" +
+           casenames::number(testCase.param.freq) + "Hz";
+}
+
 INSTANTIATE_TEST_SUITE_P(LowpassNoise, LowpassGain,
                          ::testing::Values(FilterCase{0.0f, 100.0, -3.0, 1.0},      // passes, gain 0.89
                                            FilterCase{0.0f, 1000.0, -200.0, -90.0}, // far below
                                            FilterCase{0.0f, 340.0, -70.0, -45.0},
                                            FilterCase{1.0f, 1000.0, -3.6, -2.3}, // gain 0.69
-                                           FilterCase{1.0f, 4000.0, -4.5, -1.0}));
+                                           FilterCase{1.0f, 4000.0, -4.5, -1.0}),
+                         filterName);
 
 // A very quiet tone, with the sweep held near its zero crossing, follows the
 // ten-pole response at 170 x 62^filter with the output gain of the setting.
@@ -454,10 +462,19 @@ TEST_P(NoiseAdd, SourceIsAddedScaledByTheEnvelope)
         EXPECT_GT(signals::rms(added, ch, 4410), 0.0);
 }
 
+static std::string noiseName(const ::testing::TestParamInfo<NoiseCase>& testCase)
+{
+    const char* const sources[]{"Spu", "Standard", "Radio", "Lamp"};
+    const auto& c = testCase.param;
+    return sources[c.source + 1] + std::string("Noise") + casenames::number(c.noise) + "Factor" +
+           casenames::number(c.noiseFactor);
+}
+
 INSTANTIATE_TEST_SUITE_P(LowpassNoise, NoiseAdd,
                          ::testing::Values(NoiseCase{-1, 1.0f, 1.0f}, NoiseCase{-1, 0.5f, 1.0f},
                                            NoiseCase{-1, 1.0f, 0.4f}, NoiseCase{0, 1.0f, 1.0f},
-                                           NoiseCase{1, 1.0f, 1.0f}, NoiseCase{2, 0.7f, 1.3f}));
+                                           NoiseCase{1, 1.0f, 1.0f}, NoiseCase{2, 0.7f, 1.3f}),
+                         noiseName);
 
 // The character's bed decides the noise colour: the added noise crosses zero
 // at about 1700, 6300 and 4200 times per second.

@@ -1,4 +1,5 @@
 #include "StageRig.h"
+#include "support/CaseNames.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -107,11 +108,18 @@ TEST_P(PitchShiftFrequency, OneKilohertzMovesByTheSemitones)
     EXPECT_NEAR(f, c.expectedHz, 1.0) << "pitch " << c.pitch << " reverse " << c.reverse;
 }
 
+static std::string pitchName(const ::testing::TestParamInfo<PitchCase>& testCase)
+{
+    return "Pitch" + casenames::number(testCase.param.pitch) +
+           (testCase.param.reverse > 0.5f ? "Reversed" : "");
+}
+
 INSTANTIATE_TEST_SUITE_P(PitchReverse, PitchShiftFrequency,
                          ::testing::Values(PitchCase{1.0f, 0.0f, 1189.21}, PitchCase{0.0f, 0.0f, 840.90},
                                            PitchCase{0.25f, 0.0f, 890.90}, PitchCase{0.59f, 0.0f, 1059.46},
                                            PitchCase{0.5f, 0.0f, 1000.0}, PitchCase{1.0f, 1.0f, 1189.21},
-                                           PitchCase{0.0f, 1.0f, 840.90}));
+                                           PitchCase{0.0f, 1.0f, 840.90}),
+                         pitchName);
 
 // The rounding band around the centre gives no shift at all: the output is the
 // same, sample for sample, as at 0.5.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "StageRig.h"
+#include "support/CaseNames.h"
 #include "support/ProcessorHarness.h"
 
 namespace
@@ -76,6 +77,11 @@ TEST_P(PreparationAtRate, SizesEachStageFromTheRate)
     EXPECT_EQ(hall.hallPreDelay.size(), (size_t)c.preDelay + 4);
 }
 
+static std::string rateName(const ::testing::TestParamInfo<RateCase>& testCase)
+{
+    return "At" + casenames::number(testCase.param.rate) + "Hz";
+}
+
 INSTANTIATE_TEST_SUITE_P(CommonRates, PreparationAtRate,
                          ::testing::Values(RateCase{44100.0,
                                                     705600,
@@ -127,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(CommonRates, PreparationAtRate,
                                                     2720,
                                                     {215, 255, 231, 277},
                                                     {61, 79},
-                                                    120}));
+                                                    120}),
+                         rateName);
 
 TEST(Preparation, TvSetCoefficientsAt48k)
 {
