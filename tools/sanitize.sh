@@ -8,6 +8,8 @@
 #         window lifetime tests, linked and hosted (build-tsan)
 #   fuzz  a bounded fuzzing run of the saved-state reader (build-fuzz): libFuzzer with
 #         clang when it is available, otherwise a fixed-seed mutation loop under ASan
+# The trees are configured first and then built side by side from one pool of jobs, so that one
+# tree's links and long files do not leave the others' jobs idle; then each run's tests.
 # Usage: tools/sanitize.sh [asan] [tsan] [fuzz]     (no argument: all three)
 # KORVALEN_FUZZ_SECONDS sets the fuzzing time (default 60), KORVALEN_JOBS the parallel jobs.
 set -euo pipefail
@@ -27,6 +29,75 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:report_error_type=1"
 export LSAN_OPTIONS="suppressions=$root/tools/sanitizers/lsan.supp:print_suppressions=0"
 [ -f tools/sanitizers/lsan.supp ] || unset LSAN_OPTIONS
 
+libfuzzer_available() {
+    command -v clang++ >/dev/null || return 1
+    local probe
+    probe="$(mktemp -d)"
+    printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' >"$probe/f.cpp"
+    local ok=1
+    if clang++ -fsanitize=fuzzer,address "$probe/f.cpp" -o "$probe/f" >/dev/null 2>&1; then
+        ok=0
+    fi
+    rm -rf "$probe"
+    return $ok
+}
+
+# configure_<step> sets up the step's tree and prints the targets its tests need.
+configure_asan() {
+    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKORVALEN_SANITIZE=ON >&2
+    local targets=(Korvalen_VST3 korvalen_host_tests) t
+    for t in korvalen_engine_tests korvalen_match_tests korvalen_editor_tests korvalen_validation_tests; do
+        has_target build-asan "$t" && targets+=("$t")
+    done
+    echo "${targets[*]}"
+}
+
+configure_tsan() {
+    cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKORVALEN_TSAN=ON >&2
+    local targets=(Korvalen_VST3 korvalen_engine_tests) t
+    for t in korvalen_editor_tests korvalen_validation_tests; do
+        has_target build-tsan "$t" && targets+=("$t")
+    done
+    echo "${targets[*]}"
+}
+
+configure_fuzz() {
+    if [ "$fuzz_engine" = libFuzzer ]; then
+        CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALEN_FUZZ=ON \
+            "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
+            "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" >&2
+    else
+        cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DKORVALEN_SANITIZE=ON >&2
+    fi
+    echo "korvalen_state_fuzzer korvalen_fuzz_seeds"
+}
+
+tree_of() { echo "build-$1"; }
+
+# Configures every step's tree, then builds them all with one make job pool of $jobs.
+build_trees() {
+    section "Sanitizer builds: $(for s in "$@"; do printf '%s ' "$(tree_of "$s")"; done)($jobs jobs in all)"
+    local start=$SECONDS step makefile targets
+    makefile="$(mktemp)"
+    printf 'all: %s\n' "$*" >"$makefile"
+    for step in "$@"; do
+        targets="$("configure_$step")"
+        # CMake's makefiles take part in the pool that the outer make hands down.
+        printf '%s:\n\t+$(MAKE) --no-print-directory -C %s %s\n' "$step" "$(tree_of "$step")" "$targets" >>"$makefile"
+    done
+    if ! make -j"$jobs" -f "$makefile"; then
+        rm -f "$makefile"
+        summary "Sanitizer builds" "FAILED after $(since "$start")"
+        exit 1
+    fi
+    rm -f "$makefile"
+    local disks=()
+    for step in "$@"; do
+        disks+=("$(tree_of "$step") $(disk_of "$(tree_of "$step")")")
+    done
+    summary "Sanitizer builds" "$(since "$start") for $# trees side by side; on disk $(printf '%s, ' "${disks[@]}" | sed 's/, $//')"
+}
+
 # JUCE's own leak detector only prints (and asserts, which is not fatal without a
 # debugger), so its reports are looked for in the full test log.
 fail_on_juce_leaks() {
@@ -37,24 +108,11 @@ fail_on_juce_leaks() {
     fi
 }
 
-run_asan() {
-    section "ASan + UBSan build (build-asan)"
-    local start=$SECONDS
-    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKORVALEN_SANITIZE=ON
-    local targets=(Korvalen_VST3 korvalen_host_tests) t
-    for t in korvalen_engine_tests korvalen_match_tests korvalen_editor_tests korvalen_validation_tests; do
-        has_target build-asan "$t" && targets+=("$t")
-    done
-    cmake --build build-asan -j"$jobs" --target "${targets[@]}"
-
-    local build_time
-    build_time="$(since "$start")"
-
+test_asan() {
     section "ASan + UBSan tests"
     # Verbose into a file, so the leak scan sees the output of passing tests too; shown here are a
     # line every hundred tests, any test that does not pass, and ctest's summary.
-    local log="$root/build-asan/sanitizer-tests.log" status
-    start=$SECONDS
+    local log="$root/build-asan/sanitizer-tests.log" status start=$SECONDS
     set +e
     ctest --test-dir build-asan -L '^(linked|host|validation)$' -j"$jobs" -V 2>&1 | tee "$log" \
         | awk '/^ *[0-9]+\/[0-9]+ Test +#/ {
@@ -77,7 +135,7 @@ run_asan() {
         exit "$status"
     fi
     fail_on_juce_leaks "$log"
-    summary "ASan + UBSan" "$(ctest_counts "$log"), no leaks; build $build_time, tests $(since "$start"), $(disk_of build-asan) on disk"
+    summary "ASan + UBSan" "$(ctest_counts "$log"), no leaks; $(since "$start")"
 }
 
 # Some kernels randomise mmap more than TSan's fixed memory layout allows; it
@@ -106,77 +164,52 @@ choose_tsan_prefix() {
 tsan_executables=(build-tsan/tests/korvalen_engine_tests build-tsan/tests/korvalen_editor_tests
     build-tsan/tests/validation/korvalen_validation_tests)
 
-run_tsan() {
-    section "ThreadSanitizer build (build-tsan)"
-    local start=$SECONDS
-    cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKORVALEN_TSAN=ON
-    local targets=(Korvalen_VST3 korvalen_engine_tests) t
-    for t in korvalen_editor_tests korvalen_validation_tests; do
-        has_target build-tsan "$t" && targets+=("$t")
-    done
-    cmake --build build-tsan -j"$jobs" --target "${targets[@]}"
-    local build_time
-    build_time="$(since "$start")"
-
+test_tsan() {
     section "ThreadSanitizer: ThreadSafety*, EditorReliability* and window lifetime tests"
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:exitcode=66"
     [ -f tools/sanitizers/tsan.supp ] && TSAN_OPTIONS+=":suppressions=$root/tools/sanitizers/tsan.supp"
-    local exe log counts=() passed
-    start=$SECONDS
+    # One process per test, side by side: the window tests take up to a minute and a half each here.
+    local filter='ThreadSafety*:EditorReliability*:ScreenLifetime*:WindowLifetime*'
+    local list="$root/build-tsan/tsan-tests.txt" logs="$root/build-tsan/tsan-logs" exe n counts=() status=0
+    local start=$SECONDS
     choose_tsan_prefix build-tsan/tests/korvalen_engine_tests
+    rm -rf "$logs"
+    mkdir -p "$logs"
+    : >"$list"
     for exe in "${tsan_executables[@]}"; do
         [ -x "$exe" ] || continue
-        echo "--- $exe"
-        log="$(mktemp)"
-        if ! "${tsan_prefix[@]}" "$exe" --gtest_filter='ThreadSafety*:EditorReliability*:ScreenLifetime*:WindowLifetime*' \
-            2>&1 | tee "$log"; then
-            summary "ThreadSanitizer" "$(basename "$exe") FAILED"
-            rm -f "$log"
+        "${tsan_prefix[@]}" "$exe" --gtest_list_tests --gtest_filter="$filter" \
+            | awk -v exe="$exe" '$1 ~ /\.$/ && /^[^ ]/ { suite = $1; next } /^  / && suite != "" { print exe, suite $1 }' >>"$list"
+        n="$(grep -c "^$exe " "$list" || true)"
+        if [ "$n" -eq 0 ]; then
+            summary "ThreadSanitizer" "$(basename "$exe") has no thread tests to run"
             exit 1
         fi
-        passed="$(grep -oE '\[  PASSED  \] [0-9]+ test' "$log" | grep -oE '[0-9]+' || echo 0)"
-        rm -f "$log"
-        if [ "$passed" -eq 0 ]; then
-            summary "ThreadSanitizer" "$(basename "$exe") ran no thread tests"
-            exit 1
-        fi
-        counts+=("$(basename "$exe" | sed -E 's/^korvalen_(.*)_tests$/\1/') $passed")
+        counts+=("$(basename "$exe" | sed -E 's/^korvalen_(.*)_tests$/\1/') $n")
     done
-    summary "ThreadSanitizer" "thread tests of $(printf '%s, ' "${counts[@]}" | sed 's/, $//'): all passed, no races; build $build_time, tests $(since "$start"), $(disk_of build-tsan) on disk"
+    echo "$(wc -l <"$list") tests, $jobs at a time:"
+    xargs -P "$jobs" -L 1 bash -c '
+        log="$0/$(echo "$3" | tr "/" "_").log"
+        if $1 "$2" --gtest_filter="$3" >"$log" 2>&1; then
+            echo "  passed  $3"
+        else
+            echo "  FAILED  $3 (log: $log)"
+            exit 1
+        fi' "$logs" "${tsan_prefix[*]:-env}" <"$list" || status=$?
+    if [ "$status" -ne 0 ]; then
+        grep -l -E "FAILED|ThreadSanitizer" "$logs"/*.log | while read -r n; do
+            echo "--- $n"
+            tail -n 80 "$n"
+        done
+        summary "ThreadSanitizer" "FAILED (logs: $logs)"
+        exit 1
+    fi
+    summary "ThreadSanitizer" "thread tests of $(printf '%s, ' "${counts[@]}" | sed 's/, $//'): all passed, no races; $(since "$start")"
 }
 
-libfuzzer_available() {
-    command -v clang++ >/dev/null || return 1
-    local probe
-    probe="$(mktemp -d)"
-    printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' >"$probe/f.cpp"
-    local ok=1
-    if clang++ -fsanitize=fuzzer,address "$probe/f.cpp" -o "$probe/f" >/dev/null 2>&1; then
-        ok=0
-    fi
-    rm -rf "$probe"
-    return $ok
-}
-
-run_fuzz() {
-    local start=$SECONDS engine
-    if libfuzzer_available; then
-        engine="libFuzzer + ASan + UBSan"
-        section "Fuzzing build, libFuzzer + ASan + UBSan with clang (build-fuzz)"
-        CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALEN_FUZZ=ON \
-            "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
-            "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG"
-    else
-        engine="mutation loop + ASan + UBSan"
-        section "Fuzzing build, mutation loop + ASan + UBSan (build-fuzz; no libFuzzer here)"
-        cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DKORVALEN_SANITIZE=ON
-    fi
-    cmake --build build-fuzz -j"$jobs" --target korvalen_state_fuzzer korvalen_fuzz_seeds
-    local build_time
-    build_time="$(since "$start")"
-
-    section "Fuzzing setStateInformation for ${fuzz_seconds} s"
-    local dir="$root/build-fuzz/fuzz-run" log="$root/build-fuzz/fuzz-run.log" pid status ticks=0
+test_fuzz() {
+    section "Fuzzing setStateInformation for ${fuzz_seconds} s ($fuzz_engine + ASan + UBSan)"
+    local dir="$root/build-fuzz/fuzz-run" log="$root/build-fuzz/fuzz-run.log" pid status ticks=0 start
     rm -rf "$dir"
     mkdir -p "$dir/corpus"
     build-fuzz/tests/fuzz/korvalen_fuzz_seeds "$dir/seeds"
@@ -209,16 +242,25 @@ run_fuzz() {
         summary "Fuzzing" "FAILED after $(since "$start") (log: $log, crash input in $dir)"
         exit "$status"
     fi
-    summary "Fuzzing" "${fuzz_seconds} s of setStateInformation with $engine: ${runs:-?} inputs, no failure; corpus $(find "$dir/corpus" -type f | wc -l) inputs; build $build_time, $(disk_of build-fuzz) on disk"
+    summary "Fuzzing" "${fuzz_seconds} s of setStateInformation with $fuzz_engine + ASan + UBSan: ${runs:-?} inputs, no failure; corpus $(find "$dir/corpus" -type f | wc -l) inputs"
 }
 
 steps=("$@")
 [ ${#steps[@]} -gt 0 ] || steps=(asan tsan fuzz)
 for step in "${steps[@]}"; do
     case "$step" in
-        asan) run_asan ;;
-        tsan) run_tsan ;;
-        fuzz) run_fuzz ;;
+        asan | tsan | fuzz) ;;
         *) echo "unknown step: $step (asan, tsan or fuzz)" >&2; exit 2 ;;
     esac
+done
+
+# libFuzzer with clang where it links, else the mutation loop in a gcc ASan build.
+fuzz_engine="a mutation loop"
+if [[ " ${steps[*]} " == *" fuzz "* ]] && libfuzzer_available; then
+    fuzz_engine=libFuzzer
+fi
+
+build_trees "${steps[@]}"
+for step in "${steps[@]}"; do
+    "test_$step"
 done
