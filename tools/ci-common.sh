@@ -1,4 +1,4 @@
-# Sourced by tools/test.sh, tools/sanitize.sh and .ci/run.
+# Sourced by tools/demo.sh, tools/test.sh, tools/sanitize.sh and .ci/run.
 #   KORVALEN_JOBS     parallel build and test jobs (default: the cores, at most 8, so that a run
 #                     leaves room on a shared machine)
 #   KORVALEN_SUMMARY  a file that collects one line per phase; .ci/run prints it at the end

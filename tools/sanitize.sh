@@ -93,9 +93,9 @@ build_trees() {
     rm -f "$makefile"
     local disks=()
     for step in "$@"; do
-        disks+=("$(tree_of "$step") $(disk_of "$(tree_of "$step")")")
+        disks+=("$(tree_of "$step") ($(disk_of "$(tree_of "$step")"))")
     done
-    summary "Sanitizer builds" "$(since "$start") for $# trees side by side; on disk $(printf '%s, ' "${disks[@]}" | sed 's/, $//')"
+    summary "Sanitizer builds" "$(since "$start") for $(printf '%s, ' "${disks[@]}" | sed 's/, $//') on disk"
 }
 
 # JUCE's own leak detector only prints (and asserts, which is not fatal without a
