@@ -149,6 +149,7 @@ std::vector<int> samplePositions(float start, float end, int count)
 
 void VekScreen::paint(juce::Graphics& g)
 {
+    ++paintCount;
     const auto bounds = getLocalBounds().toFloat();
     const int w = getWidth(), h = getHeight();
     if (w <= 0 || h <= 0)

@@ -265,7 +265,7 @@ void VekScreen::mouseDown(const juce::MouseEvent& e)
             break;
         setupRow = rowIndex;
         const SetupRow& row = setupRows[(size_t)rowIndex];
-        auto* parameter = parameters->getParameter(row.parameterId);
+        auto* parameter = parameters->getParameter(param::idOf(row.parameter));
         if (parameter == nullptr)
         {
             drawSetupLayer();
@@ -280,7 +280,7 @@ void VekScreen::mouseDown(const juce::MouseEvent& e)
                 n = std::max(choice->choices.size(), 2);
             const int k = ((int)std::lroundf(parameter->getValue() * (float)(n - 1)) + 1) % n;
             setParameterWithGesture(parameter, (float)k / (float)(n - 1));
-            if (juce::String(row.parameterId) == "city")
+            if (row.parameter == param::city)
             {
                 const auto bank = processor->presetBank.getSnapshot();
                 if (k < bank.presets.size())
@@ -308,7 +308,7 @@ void VekScreen::mouseDown(const juce::MouseEvent& e)
     case tweakPage:
     {
         const auto& item = tweakItems[(size_t)juce::jlimit(0, numTweakItems - 1, tweakIndex)];
-        auto* parameter = parameters->getParameter(item.parameterId);
+        auto* parameter = parameters->getParameter(param::idOf(item.parameter));
         if (parameter == nullptr)
             break;
         tweakDrag = true;

@@ -189,6 +189,7 @@ void VekEditor::renderChassis()
 
 void VekEditor::paint(juce::Graphics& g)
 {
+    ++paintCount;
     if (chassisImage.isValid())
         g.drawImageAt(chassisImage, 0, 0);
     chassis::drawCable(g, audioProcessor.parameters.getRawParameterValue("aux")->load());

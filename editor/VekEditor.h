@@ -37,6 +37,7 @@ public:
     const juce::Image& getChassisImage() const noexcept { return chassisImage; }
     const juce::Image& getSpillImage() const noexcept { return spillImage; }
     int getSpillComputations() const noexcept { return spillComputations; }
+    int getPaintCount() const noexcept { return paintCount; }
 
 private:
     void timerCallback() override;
@@ -70,6 +71,7 @@ private:
     juce::Rectangle<int> spillTransparent;
     juce::Image spillStretched;
     int spillComputations = 0;
+    int paintCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VekEditor)
 };

@@ -148,13 +148,13 @@ public:
     struct SetupRow
     {
         const char* label;
-        const char* parameterId;
-        int kind; // SetupRowKind
+        int parameter; // layout index (param::Index)
+        int kind;      // SetupRowKind
     };
     struct TweakItem
     {
         const char* label;
-        const char* parameterId;
+        int parameter; // layout index (param::Index)
     };
     static constexpr int numSetupRows = 22, numVisibleSetupRows = 8, maxSetupScroll = 14;
     static constexpr int numTweakItems = 9;
@@ -279,6 +279,8 @@ public:
     void tickForTesting() { timerCallback(); }
     void seedRandomForTesting(juce::int64 seed) { random.setSeed(seed); }
     void setClockForTesting(std::function<juce::uint32()> clock) { millisecondClock = std::move(clock); }
+    // Counted for the window benchmark.
+    int renderedFrames = 0, paintCount = 0;
 
     // ---- Members, in declaration order ---------------------------------------
     int tweakIndex = 0;

@@ -200,7 +200,8 @@ TEST_P(MatchBoxSize, coversTwelveUnitsPerLinePlusTen)
     EXPECT_EQ(alpha(screen.eqLayer, 7, 18), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, MatchBoxSize, ::testing::Values(1, 2, 8));
+INSTANTIATE_TEST_SUITE_P(Lines, MatchBoxSize, ::testing::Values(1, 2, 8),
+                         [](const auto& lineCount) { return std::to_string(lineCount.param) + "Lines"; });
 
 TEST_F(EqScreenTest, noMatchBoxWithoutLines)
 {

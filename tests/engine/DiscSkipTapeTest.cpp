@@ -1,3 +1,5 @@
+#include "StageRig.h"
+#include "support/CaseNames.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -126,9 +128,6 @@ struct SkipRig
 {
     explicit SkipRig(float skip = 0.0f)
     {
-        stage.prepare();
-        for (auto& cs : channels)
-            sizeLine(cs.skipLine, nextPowerOfTwo((size_t)(0.6 * rate)));
         control.reset(rate, 0.03);
         control.setCurrentAndTargetValue(skip);
     }
@@ -136,20 +135,13 @@ struct SkipRig
     juce::AudioBuffer<float> run(const juce::AudioBuffer<float>& input)
     {
         juce::AudioBuffer<float> out(input);
-        const int longest = (int)channels[0].skipLine.size() - 8;
-        for (int i = 0; i < out.getNumSamples(); ++i)
-        {
-            stage.step(control.getNextValue(), rate, 0.0, longest);
-            for (int ch = 0; ch < out.getNumChannels(); ++ch)
-                out.setSample(ch, i, stage.channelStep(channels[ch], out.getSample(ch, i)));
-            stage.endSample();
-        }
+        driver.run(out, [&](SampleControls& c) { c.set(param::skip, control.getNextValue()); });
         return out;
     }
 
     static constexpr double rate = 48000.0;
-    DiscSkipStage stage;
-    ChannelState channels[2];
+    StageDriver<DiscSkipStage> driver{rate};
+    DiscSkipStage& stage = driver.stage;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> control;
 };
 
@@ -250,12 +242,20 @@ TEST_P(DiscSkipTempoTest, EventsReplayBeatFractionsOrDropTheSignal)
     EXPECT_EQ(lengthsSeen, allowed) << "all four fractions of the beat occur";
 }
 
+static std::string tempoName(const ::testing::TestParamInfo<TempoCase>& testCase)
+{
+    const auto& c = testCase.param;
+    return "At" + casenames::number(c.rate) + "Hz" +
+           (c.bpm > 0.0 ? "Tempo" + casenames::number(c.bpm) : "WithoutTempo");
+}
+
 INSTANTIATE_TEST_SUITE_P(Tempi, DiscSkipTempoTest,
                          ::testing::Values(TempoCase{48000.0, 120.0, {12000, 6000, 3000, 1500}},
                                            TempoCase{48000.0, 100.0, {14400, 7200, 3600, 1800}},
                                            TempoCase{48000.0, 0.0, {12000, 6000, 3000, 1500}},
                                            TempoCase{48000.0, 15.0, {12000, 6000, 3000, 1500}},
-                                           TempoCase{44100.0, 0.0, {11025, 5512, 2756, 1378}}));
+                                           TempoCase{44100.0, 0.0, {11025, 5512, 2756, 1378}}),
+                         tempoName);
 
 TEST_F(DiscSkipTest, ZeroSkipReturnsTheInputAndDrawsNothing)
 {

@@ -1,3 +1,4 @@
+#include "support/CaseNames.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -109,14 +110,22 @@ TEST_P(EchoSync, DelaySettlesOnTheDivision)
     EXPECT_NEAR(echoOnset - dryOnset, expected, 2);
 }
 
+static std::string syncName(const ::testing::TestParamInfo<SyncCase>& testCase)
+{
+    const char* const divisions[]{"Free", "Sixteenth", "Eighth", "DottedEighth", "Quarter", "Half"};
+    const auto& c = testCase.param;
+    return divisions[c.division] + (c.bpm > 0.0 ? "At" + casenames::number(c.bpm) + "Bpm" : "WithoutTempo");
+}
+
 INSTANTIATE_TEST_SUITE_P(Divisions, EchoSync,
-                         ::testing::Values(SyncCase{4, 120.0, 0.5},              // 1/4 at 120 bpm
-                                           SyncCase{1, 100.0, 0.15},             // 1/16 at 100 bpm
-                                           SyncCase{3, 100.0, 0.45},             // 1/8D at 100 bpm
-                                           SyncCase{5, 0.0, 1.0},                // 1/2, no tempo
-                                           SyncCase{3, 0.0, 0.375},              // 1/8D, no tempo
-                                           SyncCase{2, 15.0, 0.25},              // 20 bpm or below: no tempo
-                                           SyncCase{5, 21.0, 131064.0 / rate})); // limited by the line
+                         ::testing::Values(SyncCase{4, 120.0, 0.5},             // 1/4 at 120 bpm
+                                           SyncCase{1, 100.0, 0.15},            // 1/16 at 100 bpm
+                                           SyncCase{3, 100.0, 0.45},            // 1/8D at 100 bpm
+                                           SyncCase{5, 0.0, 1.0},               // 1/2, no tempo
+                                           SyncCase{3, 0.0, 0.375},             // 1/8D, no tempo
+                                           SyncCase{2, 15.0, 0.25},             // 20 bpm or below: no tempo
+                                           SyncCase{5, 21.0, 131064.0 / rate}), // limited by the line
+                         syncName);
 
 TEST(EchoReverb, PingPongAlternatesTheEchoesBetweenChannels)
 {
@@ -194,7 +203,8 @@ TEST(EchoReverb, CombReverbFirstReflections)
     h->set("verb", 1.0f);
     h->prepare();
     EchoReverbStage stage;
-    stage.prepare(h->sampleRate);
+    ChannelState channels[numChainChannels];
+    stage.prepare({h->sampleRate, channels});
     ASSERT_EQ(stage.combLength[0], 1214);
     ASSERT_EQ(stage.combLength[1], 1291);
     ASSERT_EQ(stage.combLength[2], 1392);

@@ -1,4 +1,5 @@
 #include "StageRig.h"
+#include "support/CaseNames.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,11 @@ TEST_P(EqualiserShape, GainAtProbe)
     EXPECT_NEAR(h->proc.liveBandGainDb[0].load(), c.gainDb, 1e-4);
 }
 
+static std::string shapeName(const ::testing::TestParamInfo<ShapeCase>& testCase)
+{
+    return casenames::word(testCase.param.name);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Types, EqualiserShape,
     ::testing::Values(ShapeCase{"bell boost", mapping::bell, 9.0f, 1000.0f, 1.0, 9.0, 0.05},
@@ -92,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"high shelf corner", mapping::highShelf, -8.0f, 1500.0f, 1.0, -4.0, 0.05},
                       ShapeCase{"high shelf above", mapping::highShelf, -8.0f, 1500.0f, 12.0, -8.0, 0.2},
                       ShapeCase{"high shelf below", mapping::highShelf, -8.0f, 1500.0f, 0.05, 0.0, 0.15},
-                      ShapeCase{"notch beside", mapping::notch, 0.0f, 1000.0f, 0.1, 0.0, 0.1}));
+                      ShapeCase{"notch beside", mapping::notch, 0.0f, 1000.0f, 0.1, 0.0, 0.1}),
+    shapeName);
 
 TEST(Equaliser, NotchIsDeepAtItsCentreWhateverItsGain)
 {
@@ -205,8 +212,14 @@ TEST_P(EqualiserFrequencyLimit, TopOfTheRangeStaysBelowNyquist)
     EXPECT_LT(signals::peak(out, 0), 10.0);
 }
 
+static std::string limitName(const ::testing::TestParamInfo<LimitCase>& testCase)
+{
+    return "At" + casenames::number(testCase.param.rate) + "Hz";
+}
+
 INSTANTIATE_TEST_SUITE_P(Rates, EqualiserFrequencyLimit,
-                         ::testing::Values(LimitCase{48000.0, 18000.0}, LimitCase{32000.0, 14400.0}));
+                         ::testing::Values(LimitCase{48000.0, 18000.0}, LimitCase{32000.0, 14400.0}),
+                         limitName);
 
 TEST(Equaliser, SpectralBandFollowsTheLevelAtItsFrequency)
 {
@@ -258,29 +271,16 @@ TEST(Equaliser, SpectralBandListensOnlyAroundItsFrequency)
 TEST(Equaliser, SwitchedOffBandDecaysItsSpectralGain)
 {
     constexpr double rate = 48000.0;
-    EqualiserStage eq;
-    EqualiserStage::BandControls bands[param::numBands];
+    StageDriver<EqualiserStage> driver{rate};
+    EqualiserStage& eq = driver.stage;
+    BandControls(&bands)[param::numBands] = driver.block.bands;
     bands[0].on = true;
     bands[0].gainDb = 12.0f;
     bands[0].dynamic = true;
     bands[0].type = mapping::bell;
     bands[0].frequency = mapping::bandFrequencyToNormalised(1000.0f);
     bands[0].q = 0.45f;
-    std::atomic<float> live[param::numBands]{};
-    ChannelState channels[2];
-    LowCutDriveCrushStage lowCut;
-    lowCut.beginBlock(rate);
-    const auto run = [&](const juce::AudioBuffer<float>& input)
-    {
-        int i = 0;
-        runPair(input,
-                [&](int, float& l, float& r, bool stereo)
-                {
-                    if (i++ % 512 == 0)
-                        eq.beginBlock(bands, rate, live);
-                    eq.step(l, r, stereo, channels, lowCut.follower());
-                });
-    };
+    const auto run = [&](const juce::AudioBuffer<float>& input) { driver.process(input); };
 
     run(signals::sine(mapping::bandFrequencyHz(bands[0].frequency), 0.5f, rate, 48000));
     const float before = eq.bandGain[0];
@@ -288,6 +288,6 @@ TEST(Equaliser, SwitchedOffBandDecaysItsSpectralGain)
 
     bands[0].on = false;
     run(signals::constant(0.0f, 512 * 3));
-    EXPECT_EQ(live[0].load(), 0.0f);
+    EXPECT_EQ(eq.appliedGainDb[0], 0.0f);
     EXPECT_NEAR(eq.bandGain[0], before * 0.8f * 0.8f * 0.8f, 1e-4f);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/CaseNames.h"
 #include "support/ProcessorHarness.h"
 
 #include <atomic>
@@ -120,6 +121,13 @@ TEST_P(BarLength, FollowsTempoAndTimeSignature)
     EXPECT_EQ(h.proc.listenSetUp().captureSyncCountdown, -1); // not playing
 }
 
+static std::string barName(const ::testing::TestParamInfo<BarCase>& testCase)
+{
+    const auto& c = testCase.param;
+    return "Tempo" + casenames::number(c.bpm) + "In" + casenames::number(c.numerator) + "_" +
+           casenames::number(c.denominator);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, BarLength,
     ::testing::Values(BarCase{120.0, 4, 4, 16000, 64000, 120.0f}, // 2 s bars
@@ -131,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BarCase{120.0, 0, 4, 16000, 64000, 120.0f}, // a zero numerator means 4/4
                       BarCase{120.0, -3, 4, 16000, 64000, 120.0f},
                       BarCase{120.0, 3, 0, 32000, 128000, 120.0f}, // 12 beats, capped
-                      BarCase{0.0, 4, 4, 16000, 64000, 0.0f}));    // no play head
+                      BarCase{0.0, 4, 4, 16000, 64000, 0.0f}),
+    barName); // no play head
 
 TEST(ListenCaptureHost, NonFiniteTempoAndPositionFallBack)
 {

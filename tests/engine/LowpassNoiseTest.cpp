@@ -1,3 +1,5 @@
+#include "StageRig.h"
+#include "support/CaseNames.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -150,29 +152,37 @@ struct FilterRig
 {
     explicit FilterRig(float filterSetting = 1.0f, int block = 512) : filter(filterSetting), blockSize(block)
     {
-        lowpassNoise.prepare();
+        prepareAt(lowCut, rate, channels);
+        prepareAt(lowpassNoise, rate, channels);
     }
 
     juce::AudioBuffer<float> run(const juce::AudioBuffer<float>& input)
     {
         juce::AudioBuffer<float> out(input);
+        const auto controls = controlsWith({{param::crush, 0.0f},
+                                            {param::locut, 0.0f},
+                                            {param::drive, 0.0f},
+                                            {param::filter, filter},
+                                            {param::noise, noise}});
+        BlockControls block;
+        block.voicing.crushFactor = block.voicing.driveFactor = 1.0f;
+        block.voicing.noiseFactor = noiseFactor;
+        block.voicing.noiseBed = bed;
+        block.spuNoise = spu;
         for (int i = 0; i < out.getNumSamples(); ++i)
         {
-            const int inBlock = i % blockSize;
-            if (inBlock == 0)
+            if (i % blockSize == 0)
             {
-                lowCut.beginBlock(rate);
-                lowpassNoise.beginBlock(spu, bed, rate);
+                lowCut.beginBlock(block);
+                lowpassNoise.beginBlock(block);
             }
-            lowCut.step(inBlock, 0.0f, 0.0f, 0.0f, filter, 1.0f, 1.0f, rate);
-            lowpassNoise.step(inBlock, noise, filter);
-            for (int ch = 0; ch < out.getNumChannels(); ++ch)
-            {
-                auto& cs = channels[ch];
-                float y = lowCut.crushStep(cs, lowCut.lowCutDrive(cs, ch, out.getSample(ch, i)));
-                y = lowpassNoise.lowpass(cs, ch, y, cs.envelope, rate);
-                out.setSample(ch, i, lowpassNoise.addNoise(y, lowCut.envelopeNorm[ch], noise, noiseFactor));
-            }
+            float left = out.getSample(0, i), right = out.getSample(out.getNumChannels() - 1, i);
+            const bool stereo = out.getNumChannels() > 1;
+            stepPair(lowCut, controls, channels, left, right, stereo);
+            stepPair(lowpassNoise, controls, channels, left, right, stereo);
+            out.setSample(0, i, left);
+            if (stereo)
+                out.setSample(1, i, right);
         }
         return out;
     }
@@ -211,12 +221,19 @@ TEST_P(LowpassGain, QuietToneThroughTheCascade)
     EXPECT_LT(db, c.maxDb) << "filter " << c.filter << " at " << c.freq << " Hz";
 }
 
+static std::string filterName(const ::testing::TestParamInfo<FilterCase>& testCase)
+{
+    return "Filter" + casenames::number(testCase.param.filter) + "At" +
+           casenames::number(testCase.param.freq) + "Hz";
+}
+
 INSTANTIATE_TEST_SUITE_P(LowpassNoise, LowpassGain,
                          ::testing::Values(FilterCase{0.0f, 100.0, -3.0, 1.0},      // passes, gain 0.89
                                            FilterCase{0.0f, 1000.0, -200.0, -90.0}, // far below
                                            FilterCase{0.0f, 340.0, -70.0, -45.0},
                                            FilterCase{1.0f, 1000.0, -3.6, -2.3}, // gain 0.69
-                                           FilterCase{1.0f, 4000.0, -4.5, -1.0}));
+                                           FilterCase{1.0f, 4000.0, -4.5, -1.0}),
+                         filterName);
 
 // A very quiet tone, with the sweep held near its zero crossing, follows the
 // ten-pole response at 170 x 62^filter with the output gain of the setting.
@@ -297,7 +314,7 @@ TEST(LowpassNoise, SweepPhaseAdvancesAndSurvivesPreparation)
     FilterRig rig;
     rig.run(signals::constant(0.0f, 48000));
     EXPECT_NEAR(rig.lowpassNoise.filterSweepPhase, 0.3455752, 1e-6);
-    rig.lowpassNoise.prepare();
+    prepareAt(rig.lowpassNoise, rate, rig.channels);
     EXPECT_NEAR(rig.lowpassNoise.filterSweepPhase, 0.3455752, 1e-6);
 }
 
@@ -387,7 +404,7 @@ TEST(LowpassNoise, SpuGeneratorStartsTheSameAfterEveryPreparation)
             EXPECT_EQ(rig.lowpassNoise.spuNoiseRegister != previous, k % 6 == 5) << "sample " << k;
             previous = rig.lowpassNoise.spuNoiseRegister;
         }
-        rig.lowpassNoise.prepare();
+        prepareAt(rig.lowpassNoise, rate, rig.channels);
     }
 }
 
@@ -445,10 +462,19 @@ TEST_P(NoiseAdd, SourceIsAddedScaledByTheEnvelope)
         EXPECT_GT(signals::rms(added, ch, 4410), 0.0);
 }
 
+static std::string noiseName(const ::testing::TestParamInfo<NoiseCase>& testCase)
+{
+    const char* const sources[]{"Spu", "Standard", "Radio", "Lamp"};
+    const auto& c = testCase.param;
+    return sources[c.source + 1] + std::string("Noise") + casenames::number(c.noise) + "Factor" +
+           casenames::number(c.noiseFactor);
+}
+
 INSTANTIATE_TEST_SUITE_P(LowpassNoise, NoiseAdd,
                          ::testing::Values(NoiseCase{-1, 1.0f, 1.0f}, NoiseCase{-1, 0.5f, 1.0f},
                                            NoiseCase{-1, 1.0f, 0.4f}, NoiseCase{0, 1.0f, 1.0f},
-                                           NoiseCase{1, 1.0f, 1.0f}, NoiseCase{2, 0.7f, 1.3f}));
+                                           NoiseCase{1, 1.0f, 1.0f}, NoiseCase{2, 0.7f, 1.3f}),
+                         noiseName);
 
 // The character's bed decides the noise colour: the added noise crosses zero
 // at about 1700, 6300 and 4200 times per second.

@@ -5,6 +5,7 @@
 #include "engine/ParameterTable.h"
 #include "engine/ValueMappings.h"
 #include "engine/VekAudioProcessor.h"
+#include "support/CaseNames.h"
 
 namespace
 {
@@ -79,6 +80,11 @@ TEST_P(ContinuousMappings, ForwardValueAndInverseRoundTrip)
     EXPECT_NEAR(c.inverse(y), c.x, 1.0e-4f) << c.name << " inverse at " << c.x;
 }
 
+static std::string mappingName(const ::testing::TestParamInfo<MappingCase>& testCase)
+{
+    return casenames::word(testCase.param.name) + "_at_" + casenames::number(testCase.param.x);
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, ContinuousMappings,
                          ::testing::Values(MappingCase{"band f", bandFreq, bandFreqInv, 0.0f, 30.0f, 0.01f},
                                            MappingCase{"band f", bandFreq, bandFreqInv, 1.0f, 18000.0f, 1.0f},
@@ -99,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ContinuousMappings,
                                            MappingCase{"xover", xover, xoverInv, 1.0f, 600.0f, 0.01f},
                                            MappingCase{"gain", gain, gainInv, 0.5f, 0.0f, 1e-6f},
                                            MappingCase{"gain", gain, gainInv, 0.0f, -12.0f, 1e-6f},
-                                           MappingCase{"gain", gain, gainInv, 1.0f, 12.0f, 1e-6f}));
+                                           MappingCase{"gain", gain, gainInv, 1.0f, 12.0f, 1e-6f}),
+                         mappingName);
 
 TEST(ValueMappings, InversesClampOutsideTheirRange)
 {

@@ -1,3 +1,5 @@
+#include "StageRig.h"
+#include "support/CaseNames.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -106,11 +108,18 @@ TEST_P(PitchShiftFrequency, OneKilohertzMovesByTheSemitones)
     EXPECT_NEAR(f, c.expectedHz, 1.0) << "pitch " << c.pitch << " reverse " << c.reverse;
 }
 
+static std::string pitchName(const ::testing::TestParamInfo<PitchCase>& testCase)
+{
+    return "Pitch" + casenames::number(testCase.param.pitch) +
+           (testCase.param.reverse > 0.5f ? "Reversed" : "");
+}
+
 INSTANTIATE_TEST_SUITE_P(PitchReverse, PitchShiftFrequency,
                          ::testing::Values(PitchCase{1.0f, 0.0f, 1189.21}, PitchCase{0.0f, 0.0f, 840.90},
                                            PitchCase{0.25f, 0.0f, 890.90}, PitchCase{0.59f, 0.0f, 1059.46},
                                            PitchCase{0.5f, 0.0f, 1000.0}, PitchCase{1.0f, 1.0f, 1189.21},
-                                           PitchCase{0.0f, 1.0f, 840.90}));
+                                           PitchCase{0.0f, 1.0f, 840.90}),
+                         pitchName);
 
 // The rounding band around the centre gives no shift at all: the output is the
 // same, sample for sample, as at 0.5.
@@ -129,20 +138,19 @@ TEST(PitchReverse, RoundingBandAroundTheCentreLeavesTheSignalAlone)
 // The ratio follows 2^(s/12) with a time constant of 1/8.5 s.
 TEST(PitchReverse, RatioGlides)
 {
-    PitchReverseStage stage;
+    StageDriver<PitchReverseStage> driver{rate};
+    const PitchReverseStage& stage = driver.stage;
     EXPECT_FLOAT_EQ(stage.pitchRatio, 1.0f);
     const double target = std::pow(2.0, 3.0 / 12.0);
     const double step = 8.5 / rate;
+    driver.controls = controlsWith({{param::pitch, 1.0f}, {param::reverse, 0.0f}});
 
     int done = 0;
     for (int n : {1, 480, 5647, 24000})
     {
-        for (; done < n; ++done)
-        {
-            if (done % 512 == 0)
-                stage.beginBlock(rate);
-            stage.step(1.0f, 0.0f);
-        }
+        auto silence = signals::constant(0.0f, n - done);
+        driver.run(silence);
+        done = n;
         const double expected = target + (1.0 - target) * std::pow(1.0 - step, n);
         EXPECT_NEAR(stage.pitchRatio, expected, 2e-4) << "after " << n << " samples";
     }

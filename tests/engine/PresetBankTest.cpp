@@ -84,7 +84,7 @@ bool lockIsFreeForOtherThreads(const PresetBank& bank)
 int knobIndex(const char* id)
 {
     for (int i = 0; i < presetKnobCount; ++i)
-        if (juce::String(presetKnobIds[i]) == id)
+        if (param::idOf(presetKnobs[i]) == id)
             return i;
     return -1;
 }
@@ -97,7 +97,7 @@ TEST(PresetBank, KnobIdsAreTheRecordOrder)
         "pitch",  "reverse", "echo",  "verb",   "width", "imager", "imgxov", "dlydiv", "dlypp",
         "adpcm",  "srate",   "hall",  "tvset",  "skip",  "slam",   "nspu"};
     for (int i = 0; i < presetKnobCount; ++i)
-        EXPECT_STREQ(presetKnobIds[i], expected[i]) << i;
+        EXPECT_EQ(param::idOf(presetKnobs[i]), expected[i]) << i;
 }
 
 TEST(PresetBank, EmptyContentKeepsTheSplashTextsAndSelectsNothing)
@@ -356,7 +356,7 @@ TEST(PresetBank, SanitiseClampsEveryField)
             EXPECT_FLOAT_EQ(record.voicing[i], expected) << "voicing " << i;
         }
         for (int i = 0; i < presetKnobCount; ++i)
-            EXPECT_FLOAT_EQ(record.knobs[i], c.knob) << presetKnobIds[i];
+            EXPECT_FLOAT_EQ(record.knobs[i], c.knob) << param::idOf(presetKnobs[i]);
         for (int i = 0; i < presetBandCount; ++i)
         {
             const auto& band = record.bands[i];

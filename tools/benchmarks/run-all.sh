@@ -6,7 +6,10 @@
 # Usage: tools/benchmarks/run-all.sh [build-dir]     (default: build)
 # Build the benchmarks first, in Release, e.g.:
 #   cmake --build build -j6 --target korvalen_benchmark korvalen_screen_benchmark \
-#       korvalen_editor_benchmark korvalen_fft_benchmark korvalen_match_benchmark
+#       korvalen_editor_benchmark korvalen_window_benchmark korvalen_fft_benchmark \
+#       korvalen_match_benchmark
+# The window benchmark needs an X display: without one it runs under
+# tools/with-display.sh (a private Xvfb with a window manager).
 set -uo pipefail
 
 cd "$(dirname "$0")/../.."
@@ -19,10 +22,12 @@ fi
 
 build_type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null)"
 
-# The known benchmarks in table order (engine, screen, editor, transform,
-# match), then any other benchmark executable the tree holds.
+# The known benchmarks in table order (engine, screen, editor, editor window,
+# transform, match), then any other benchmark executable the tree holds.
 order=(korvalen_benchmark korvalen_engine_benchmark korvalen_screen_benchmark korvalen_editor_benchmark
-    korvalen_fft_benchmark korvalen_match_benchmark)
+    korvalen_window_benchmark korvalen_fft_benchmark korvalen_match_benchmark)
+# Those that open a window.
+needs_display=(korvalen_window_benchmark)
 mapfile -t found < <(find "$build" -type f -perm -u+x -name '*benchmark*' ! -name '*.so' ! -path '*/CMakeFiles/*' | sort)
 
 declare -A seen=()
@@ -58,7 +63,11 @@ for exe in "${runs[@]}"; do
     echo
     echo "========== $(basename "$exe") =========="
     start=$(date +%s.%N)
-    "$exe"
+    launcher=()
+    for name in "${needs_display[@]}"; do
+        [ "$(basename "$exe")" = "$name" ] && launcher=(tools/with-display.sh)
+    done
+    "${launcher[@]}" "$exe"
     rc=$?
     end=$(date +%s.%N)
     printf -- '---------- %s: exit %d, %s s\n' "$(basename "$exe")" "$rc" "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }')"
