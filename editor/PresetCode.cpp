@@ -47,7 +47,7 @@ float plainDefault(const juce::AudioProcessorValueTreeState& parameters, const j
 void applyPresetRecord(juce::AudioProcessorValueTreeState& parameters, const PresetRecord& record)
 {
     for (int i = 0; i < presetKnobCount; ++i)
-        writeWithGesture(parameters.getParameter(presetKnobIds[i]), record.knobs[i]);
+        writeWithGesture(parameters.getParameter(param::idOf(presetKnobs[i])), record.knobs[i]);
 
     for (int i = 0; i < presetBandCount; ++i)
     {
@@ -139,11 +139,11 @@ juce::String buildPresetCode(const juce::AudioProcessorValueTreeState& parameter
     code << "], \"knobs\": [";
     for (int i = 0; i < presetCodeKnobCount; ++i)
     {
-        const juce::String id = presetKnobIds[i];
+        const juce::String& id = param::idOf(presetKnobs[i]);
         const float fallback = plainDefault(parameters, id);
         float value = rawValue(parameters, id, fallback);
         float normalisedFallback = fallback;
-        if (id == "dlydiv")
+        if (presetKnobs[i] == param::dlydiv)
         {
             // The delay division is stored as its choice index 0..5.
             value /= 5.0f;

@@ -153,7 +153,7 @@ void VekScreen::renderFrame()
     f.corr = juce::jlimit(-1.0f, 1.0f, processor->stereoCorrelation.load(std::memory_order_relaxed));
     {
         const auto& item = tweakItems[(size_t)juce::jlimit(0, numTweakItems - 1, tweakIndex)];
-        const auto* tp = parameters->getParameter(item.parameterId);
+        const auto* tp = parameters->getParameter(param::idOf(item.parameter));
         f.tv = tp != nullptr ? tp->getValue() : 0.0f;
     }
 

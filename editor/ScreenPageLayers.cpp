@@ -2,31 +2,35 @@
 #include "engine/ParameterChoices.h"
 
 #include "editor/EditorFonts.h"
+#include "engine/ValueMappings.h"
 #include "engine/VekAudioProcessor.h"
 
 #include <cstring>
 
 const std::array<VekScreen::SetupRow, VekScreen::numSetupRows> VekScreen::setupRows{{
-    {"DEPTH", "amount", barRow},        {"RATE", "rate", barRow},        {"NOISE", "noise", barRow},
-    {"FILTER", "filter", barRow},       {"LOW CUT", "locut", barRow},    {"DRIVE", "drive", barRow},
-    {"CRUSH", "crush", barRow},         {"MIX", "mix", barRow},          {"PITCH", "pitch", barRow},
-    {"REVERSE", "reverse", barRow},     {"ECHO", "echo", barRow},        {"REVERB", "verb", barRow},
-    {"TAPE WEAR", "wear", barRow},      {"STEREO", "stereo", switchRow}, {"MEMCARD", "adpcm", barRow},
-    {"ASSET RATE", "srate", choiceRow}, {"HALL", "hall", barRow},        {"TV SET", "tvset", barRow},
-    {"DISC SKIP", "skip", barRow},      {"SLAM", "slam", barRow},        {"SPU NOISE", "nspu", switchRow},
-    {"MODE", "city", choiceRow},
+    {"DEPTH", param::amount, barRow},      {"RATE", param::rate, barRow},
+    {"NOISE", param::noise, barRow},       {"FILTER", param::filter, barRow},
+    {"LOW CUT", param::locut, barRow},     {"DRIVE", param::drive, barRow},
+    {"CRUSH", param::crush, barRow},       {"MIX", param::mix, barRow},
+    {"PITCH", param::pitch, barRow},       {"REVERSE", param::reverse, barRow},
+    {"ECHO", param::echo, barRow},         {"REVERB", param::verb, barRow},
+    {"TAPE WEAR", param::wear, barRow},    {"STEREO", param::stereo, switchRow},
+    {"MEMCARD", param::adpcm, barRow},     {"ASSET RATE", param::srate, choiceRow},
+    {"HALL", param::hall, barRow},         {"TV SET", param::tvset, barRow},
+    {"DISC SKIP", param::skip, barRow},    {"SLAM", param::slam, barRow},
+    {"SPU NOISE", param::nspu, switchRow}, {"MODE", param::city, choiceRow},
 }};
 
 const std::array<VekScreen::TweakItem, VekScreen::numTweakItems> VekScreen::tweakItems{{
-    {"DEPTH", "amount"},
-    {"RATE", "rate"},
-    {"NOISE", "noise"},
-    {"FILTER", "filter"},
-    {"LOW CUT", "locut"},
-    {"DRIVE", "drive"},
-    {"CRUSH", "crush"},
-    {"MIX", "mix"},
-    {"TAPE WEAR", "wear"},
+    {"DEPTH", param::amount},
+    {"RATE", param::rate},
+    {"NOISE", param::noise},
+    {"FILTER", param::filter},
+    {"LOW CUT", param::locut},
+    {"DRIVE", param::drive},
+    {"CRUSH", param::crush},
+    {"MIX", param::mix},
+    {"TAPE WEAR", param::wear},
 }};
 
 const std::array<const char*, 5> VekScreen::setupButtonLabels{{"EQ", "DELAY", "STEREO", "IMAGER", "AI"}};
@@ -163,14 +167,14 @@ void VekScreen::drawSetupLayer()
                        g.setFont(editorfonts::consolas(9.0f));
                        g.drawText(row.label, 14, y, 86, 9, juce::Justification::centredLeft, true);
 
-                       auto* p = parameters->getParameter(row.parameterId);
+                       auto* p = parameters->getParameter(param::idOf(row.parameter));
                        if (p == nullptr)
                            continue;
                        const float v = p->getValue();
 
                        if (row.kind == barRow)
                        {
-                           const long lit = std::lround(v * 12.0f);
+                           const int lit = mapping::roundForReadout(v * 12.0f);
                            for (int k = 0; k < 12; ++k)
                            {
                                const int x = 104 + 8 * k;
@@ -191,7 +195,7 @@ void VekScreen::drawSetupLayer()
                            juce::String value;
                            if (row.kind == switchRow)
                                value = v > 0.5f ? "ON" : "OFF";
-                           else if (juce::String(row.parameterId) == "city")
+                           else if (row.parameter == param::city)
                            {
                                if (bank == nullptr)
                                    bank =
@@ -263,7 +267,7 @@ void VekScreen::drawSplashLayer()
 void VekScreen::drawTweakLayer()
 {
     const auto& item = tweakItems[(size_t)juce::jlimit(0, numTweakItems - 1, tweakIndex)];
-    const auto* p = parameters->getParameter(item.parameterId);
+    const auto* p = parameters->getParameter(param::idOf(item.parameter));
     const float v = p != nullptr ? p->getValue() : 0.0f;
     tweakValue = v;
 
@@ -278,7 +282,7 @@ void VekScreen::drawTweakLayer()
                    g.setFont(editorfonts::consolas(16.0f));
                    g.drawText(item.label, 0, 44, 210, 18, juce::Justification::centred, true);
                    g.setFont(editorfonts::consolas(24.0f));
-                   g.drawText(juce::String(std::lround(v * 100.0f)) + " %", 0, 96, 210, 26,
+                   g.drawText(juce::String(mapping::roundForReadout(v * 100.0f)) + " %", 0, 96, 210, 26,
                               juce::Justification::centred, true);
                });
 }

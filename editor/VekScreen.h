@@ -148,13 +148,13 @@ public:
     struct SetupRow
     {
         const char* label;
-        const char* parameterId;
-        int kind; // SetupRowKind
+        int parameter; // layout index (param::Index)
+        int kind;      // SetupRowKind
     };
     struct TweakItem
     {
         const char* label;
-        const char* parameterId;
+        int parameter; // layout index (param::Index)
     };
     static constexpr int numSetupRows = 22, numVisibleSetupRows = 8, maxSetupScroll = 14;
     static constexpr int numTweakItems = 9;

@@ -63,23 +63,9 @@ void VekAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     }
 
     readBlockControls();
-    applyCharacterVoicing();
-    hostBpm = readHostTempo(getPlayHead());
-
-    lowCutDriveCrush.beginBlock(sampleRate);
-    assetRateMemcard.beginBlock(mapping::assetRateIndex(raw(param::srate)), sampleRate);
-    pitchReverse.beginBlock(sampleRate);
-    lowpassNoise.beginBlock(mapping::isOn(raw(param::nspu)), character.noiseBed, sampleRate);
-    echoDelayMs.store(echoReverb.beginBlock(mapping::delaySyncIndex(raw(param::dlydiv)), hostBpm,
-                                            channels[0].echoLine.size(), sampleRate),
-                      std::memory_order_relaxed);
-    EqualiserStage::BandControls bands[param::numBands];
-    for (int b = 0; b < param::numBands; ++b)
-        bands[b] = readBandControls(b);
-    equaliser.beginBlock(bands, sampleRate, liveBandGainDb);
-    hall.beginBlock(sampleRate);
-    widthImager.beginBlock(mapping::imagerCrossoverHz(raw(param::imgxov)), sampleRate);
-    auxOutputs.beginBlock(mapping::roundChoice(raw(param::aux), mapping::auxCount), sampleRate);
+    readCharacterVoicing();
+    block.hostBpm = readHostTempo(getPlayHead());
+    beginStageBlocks();
 
     const float* dry[2]{dryBuffer.getReadPointer(0), dryBuffer.getReadPointer(numChannels > 1 ? 1 : 0)};
     const ListenFade fade{listenFadeActive, fadeTarget, fadeCoeff, dry};
@@ -93,72 +79,51 @@ void VekAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
         updateCorrelation(buffer, numSamples);
 }
 
+void VekAudioProcessor::beginStageBlocks() noexcept
+{
+    forEachStage([&](auto& stage) { stage.beginBlock(block); });
+
+    echoDelayMs.store(echoReverb.delayAtBlockStartMs(), std::memory_order_relaxed);
+    for (int b = 0; b < param::numBands; ++b)
+        liveBandGainDb[b].store(equaliser.appliedGainDb[b], std::memory_order_relaxed);
+}
+
 // Per sample the stages in chain order; each stage runs its channels side by
 // side, so that their independent arithmetic overlaps.
 template<int numChannels>
 void VekAudioProcessor::runChain(float* const* io, int numSamples, const ListenFade& fade) noexcept
 {
     constexpr bool stereo = numChannels > 1;
-    const TapeTransportStage::Voicing tapeVoicing{character.rateFactor, character.depthFactor,
-                                                  character.driftFactor};
-    const int longestSkip = (int)channels[0].skipLine.size() - 8;
-
     for (int i = 0; i < numSamples; ++i)
     {
         advanceSmoothers();
-        echoReverb.step(ctl[sEcho]);
-        lowCutDriveCrush.step(i, ctl[sCrush], ctl[sLocut], ctl[sDrive], ctl[sFilter], character.crushFactor,
-                              character.driveFactor, sampleRate);
-        pitchReverse.step(ctl[sPitch], ctl[sReverse]);
-        tape.step(ctl[sAmount], ctl[sRate], ctl[sWear], tapeVoicing, sampleRate);
-        lowpassNoise.step(i, ctl[sNoise], ctl[sFilter]);
-        discSkip.step(ctl[sSkip], sampleRate, hostBpm, longestSkip);
-        assetRateMemcard.step(ctl[sAdpcm]);
-        const float mixAmount = ctl[sMix] * ctl[sPower];
+        float y[(size_t)numChannels], dry[(size_t)numChannels];
+        for (int ch = 0; ch < numChannels; ++ch)
+            y[ch] = io[ch][i];
 
-        float xs[(size_t)numChannels], y[(size_t)numChannels];
+        // The dry side of the mix is the signal after the disc skip.
+        discSkip.step<numChannels>(ctl, channels, y);
         for (int ch = 0; ch < numChannels; ++ch)
-            xs[ch] = discSkip.channelStep(channels[ch], io[ch][i]);
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            // With the stereo switch off, the right channel follows the left's flutter.
-            const ChannelState* flutterLeader = ch == 1 && !stereoSwitch ? &channels[0] : nullptr;
-            y[ch] = tape.channelStep(channels[ch], flutterLeader, ctl[sRate], sampleRate, xs[ch]);
-        }
-        for (int ch = 0; ch < numChannels; ++ch)
-            y[ch] = lowCutDriveCrush.lowCutDrive(channels[ch], ch, y[ch]);
-        for (int ch = 0; ch < numChannels; ++ch)
-            y[ch] = lowCutDriveCrush.crushStep(channels[ch], y[ch]);
-        for (int ch = 0; ch < numChannels; ++ch)
-            y[ch] = assetRateMemcard.channelStep(channels[ch], y[ch], ctl[sAdpcm]);
-        pitchReverse.channelsStep<numChannels>(channels, y);
-        for (int ch = 0; ch < numChannels; ++ch)
-            y[ch] = lowpassNoise.lowpass(channels[ch], ch, y[ch], channels[ch].envelope, sampleRate);
-        for (int ch = 0; ch < numChannels; ++ch)
-            y[ch] = lowpassNoise.addNoise(y[ch], lowCutDriveCrush.envelopeNorm[ch], ctl[sNoise],
-                                          character.noiseFactor);
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            // The left channel's echo reads the right's tap of the previous
-            // sample, the right reads the left's of this one.
-            const ChannelState* other = stereo ? &channels[1 - ch] : nullptr;
-            y[ch] = echoReverb.echoStep(channels[ch], other, y[ch], ctl[sEcho], ctl[sDlypp]);
-        }
-        for (int ch = 0; ch < numChannels; ++ch)
-            y[ch] = echoReverb.reverbStep(channels[ch], y[ch], ctl[sVerb]);
-        discSkip.endSample();
+            dry[ch] = y[ch];
+        tape.step<numChannels>(ctl, channels, y);
+        lowCutDriveCrush.step<numChannels>(ctl, channels, y);
+        assetRateMemcard.step<numChannels>(ctl, channels, y);
+        pitchReverse.step<numChannels>(ctl, channels, y);
+        lowpassNoise.step<numChannels>(ctl, channels, y);
+        echoReverb.step<numChannels>(ctl, channels, y);
 
-        float left = mixAmount * y[0] + (1.0f - mixAmount) * xs[0];
-        float right =
-            stereo ? mixAmount * y[numChannels - 1] + (1.0f - mixAmount) * xs[numChannels - 1] : left;
-        equaliser.step(left, right, stereo, channels, lowCutDriveCrush.follower());
-        hall.step(left, right, stereo, ctl[sHall]);
-        if (stereo)
-            widthImager.step(left, right, ctl[sWidth], ctl[sImager]);
-        tvSet.step(left, right, stereo, ctl[sTvset], channels);
-        auxOutputs.step(left, right, stereo, channels);
-        slam.step(left, right, stereo, ctl[sSlam]);
+        const float mixAmount = ctl[param::mix] * ctl[param::power];
+        for (int ch = 0; ch < numChannels; ++ch)
+            y[ch] = mixAmount * y[ch] + (1.0f - mixAmount) * dry[ch];
 
+        equaliser.step<numChannels>(ctl, channels, y);
+        hall.step<numChannels>(ctl, channels, y);
+        widthImager.step<numChannels>(ctl, channels, y);
+        tvSet.step<numChannels>(ctl, channels, y);
+        auxOutputs.step<numChannels>(ctl, channels, y);
+        slam.step<numChannels>(ctl, channels, y);
+
+        float left = y[0], right = y[numChannels - 1];
         if (fade.active)
         {
             listenFade += (fade.target - listenFade) * fade.coeff;
@@ -185,10 +150,11 @@ void VekAudioProcessor::refreshPresetSnapshot()
 
 void VekAudioProcessor::readBlockControls()
 {
-    for (const auto& row : smootherTable)
+    for (int s = 0; s < numSmoothers; ++s)
     {
-        const float v = raw(row.parameter);
-        smoothers[row.smoother].setTargetValue(row.smoother == sPower ? mapping::powerTarget(v) : v);
+        const auto p = smoothedParameters[s];
+        const float v = raw(p);
+        smoothers[s].setTargetValue(p == param::power ? mapping::powerTarget(v) : v);
     }
     numRampingSmoothers = 0;
     for (int s = 0; s < numSmoothers; ++s)
@@ -198,21 +164,29 @@ void VekAudioProcessor::readBlockControls()
         else
             ctl.value[s] = smoothers[s].getTargetValue();
     }
-    stereoSwitch = mapping::isOn(raw(param::stereo));
+    block.stereoSwitch = mapping::isOn(raw(param::stereo));
+    block.spuNoise = mapping::isOn(raw(param::nspu));
+    block.assetRateIndex = mapping::assetRateIndex(raw(param::srate));
+    block.delayDivision = mapping::delaySyncIndex(raw(param::dlydiv));
+    block.imagerCrossoverHz = mapping::imagerCrossoverHz(raw(param::imgxov));
+    block.auxChoice = mapping::roundChoice(raw(param::aux), mapping::auxCount);
+    for (int b = 0; b < param::numBands; ++b)
+        block.bands[b] = readBandControls(b);
 }
 
-void VekAudioProcessor::applyCharacterVoicing()
+void VekAudioProcessor::readCharacterVoicing()
 {
     const int index = mapping::characterIndex(raw(param::city));
     const auto& record =
         index < presetSnapshot.presets.size() ? presetSnapshot.presets.getReference(index) : noRecord;
-    character.rateFactor = record.voicing[voicingRate];
-    character.depthFactor = record.voicing[voicingDepth];
-    character.noiseFactor = record.voicing[voicingNoise];
-    character.crushFactor = record.voicing[voicingCrush];
-    character.driveFactor = record.voicing[voicingDrive];
-    character.driftFactor = record.voicing[voicingDrift];
-    character.noiseBed = record.noiseType;
+    auto& voicing = block.voicing;
+    voicing.rateFactor = record.voicing[voicingRate];
+    voicing.depthFactor = record.voicing[voicingDepth];
+    voicing.noiseFactor = record.voicing[voicingNoise];
+    voicing.crushFactor = record.voicing[voicingCrush];
+    voicing.driveFactor = record.voicing[voicingDrive];
+    voicing.driftFactor = record.voicing[voicingDrift];
+    voicing.noiseBed = record.noiseType;
 }
 
 void VekAudioProcessor::advanceSmoothers() noexcept
@@ -224,10 +198,10 @@ void VekAudioProcessor::advanceSmoothers() noexcept
     }
 }
 
-EqualiserStage::BandControls VekAudioProcessor::readBandControls(int band) const noexcept
+BandControls VekAudioProcessor::readBandControls(int band) const noexcept
 {
     const auto at = [&](param::BandField field) { return raw(param::bandIndex(band, field)); };
-    EqualiserStage::BandControls c;
+    BandControls c;
     c.on = mapping::isOn(at(param::bandOn));
     c.gainDb = at(param::bandGain);
     c.dynamic = mapping::isOn(at(param::bandDyn));

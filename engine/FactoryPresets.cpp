@@ -15,7 +15,7 @@ struct FactoryRow
     NoiseBed noise;
 };
 
-// Knobs follow presetKnobIds. Choices are index / (count - 1): dlydiv in
+// Knobs follow presetKnobs. Choices are index / (count - 1): dlydiv in
 // fifths, srate in thirds; nspu is 0 or 1. Band f and q are normalised.
 // clang-format off
 const FactoryRow factoryRows[] = {

@@ -25,44 +25,18 @@ void VekAudioProcessor::prepareToPlay(double newSampleRate, int maximumExpectedS
     captureHopCount = 0;
     captureHopSum = 0.0f;
 
-    const size_t tapeLength = nextPowerOfTwo((size_t)(0.08 * sr));
-    const size_t pitchLength = nextPowerOfTwo((size_t)(0.75 * sr));
-    const size_t echoLength = nextPowerOfTwo((size_t)(2.3 * sr));
-    const size_t skipLength_ = nextPowerOfTwo((size_t)(0.6 * sr));
-
-    echoReverb.prepare(sr);
-
     for (auto& cs : channels)
-    {
         cs = ChannelState();
-        sizeLine(cs.tapeLine, tapeLength);
-        sizeLine(cs.pitchLine, pitchLength);
-        sizeLine(cs.echoLine, echoLength);
-        for (int k = 0; k < 3; ++k)
-            sizeLine(cs.combLines[k], (size_t)echoReverb.combLength[k] + 64);
-        sizeLine(cs.allpassLine, (size_t)echoReverb.allpassLength + 32);
-        sizeLine(cs.skipLine, skipLength_);
-    }
-
-    discSkip.prepare();
-    hall.prepare(sr);
-    widthImager.prepare();
-    tvSet.prepare(sr);
-    auxOutputs.prepare(sr);
-    slam.prepare();
-
-    lowpassNoise.prepare();
-    assetRateMemcard.prepare();
-    hostBpm = 0.0;
+    const StagePreparation preparation{sr, channels};
+    forEachStage([&](auto& stage) { stage.prepare(preparation); });
+    block.hostBpm = 0.0;
 
     // Ramps of 30 ms; preparation lands every control on its current value.
-    for (const auto& row : smootherTable)
+    for (int s = 0; s < numSmoothers; ++s)
     {
-        auto& smoother = smoothers[row.smoother];
-        smoother.reset(sr, 0.03);
-        const float v = raw(row.parameter);
-        smoother.setCurrentAndTargetValue(row.smoother == sPower ? mapping::powerTarget(v) : v);
+        const auto p = smoothedParameters[s];
+        smoothers[s].reset(sr, 0.03);
+        const float v = raw(p);
+        smoothers[s].setCurrentAndTargetValue(p == param::power ? mapping::powerTarget(v) : v);
     }
-
-    tape.prepare();
 }

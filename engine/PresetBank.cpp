@@ -7,10 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
-const char* const presetKnobIds[presetKnobCount] = {
-    "amount", "rate",    "crush", "filter", "noise", "mix",    "locut",  "drive",  "wear",
-    "pitch",  "reverse", "echo",  "verb",   "width", "imager", "imgxov", "dlydiv", "dlypp",
-    "adpcm",  "srate",   "hall",  "tvset",  "skip",  "slam",   "nspu",
+const param::Index presetKnobs[presetKnobCount] = {
+    param::amount, param::rate,   param::crush,  param::filter,  param::noise, param::mix,   param::locut,
+    param::drive,  param::wear,   param::pitch,  param::reverse, param::echo,  param::verb,  param::width,
+    param::imager, param::imgxov, param::dlydiv, param::dlypp,   param::adpcm, param::srate, param::hall,
+    param::tvset,  param::skip,   param::slam,   param::nspu,
 };
 
 namespace

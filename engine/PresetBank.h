@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include "engine/ParameterChoices.h"
+#include "engine/ParameterTable.h"
 
 #include <atomic>
 #include <functional>
@@ -45,16 +46,16 @@ struct PresetRecord
 {
     juce::String name;
     float voicing[presetVoicingCount]{1.0f, 1.0f, 0.35f, 1.0f, 1.0f, 1.15f, 1.0f};
-    // Normalised values in the order of presetKnobIds.
+    // Normalised values in the order of presetKnobs.
     float knobs[presetKnobCount]{};
     int bandCount = 0;
     PresetBand bands[presetBandCount]{};
     int noiseType = static_cast<int>(NoiseBed::standard);
 };
 
-// Parameter ids of PresetRecord::knobs, in their order. Note that "dlydiv"
+// The parameters of PresetRecord::knobs, in their order. Note that "dlydiv"
 // comes before "dlypp" here, unlike the parameter layout.
-extern const char* const presetKnobIds[presetKnobCount];
+extern const param::Index presetKnobs[presetKnobCount];
 
 struct PresetSnapshot
 {

@@ -6,7 +6,6 @@ VekAudioProcessor::VekAudioProcessor()
                                .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
       parameters(*this, nullptr, "PARAMS", createParameterLayout())
 {
-    static_assert(everySmootherOnce());
     // Cached once so that the audio thread never searches the tree by id.
     for (int i = 0; i < param::count; ++i)
     {

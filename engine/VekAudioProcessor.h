@@ -8,6 +8,7 @@
 #include "engine/ParameterTable.h"
 #include "engine/PresetBank.h"
 #include "engine/SampleRing.h"
+#include "engine/StageControls.h"
 #include "engine/ValueMappings.h"
 #include "engine/dsp/Lines.h"
 #include "engine/dsp/RestGate.h"
@@ -67,33 +68,6 @@ public:
     void startListening();
     void cancelListening();
 
-    // The number of smoothed controls and their order.
-    enum Smoother : int
-    {
-        sAmount,
-        sRate,
-        sCrush,
-        sFilter,
-        sNoise,
-        sMix,
-        sPower,
-        sWear,
-        sLocut,
-        sDrive,
-        sPitch,
-        sReverse,
-        sEcho,
-        sVerb,
-        sWidth,
-        sImager,
-        sDlypp,
-        sAdpcm,
-        sHall,
-        sTvset,
-        sSkip,
-        sSlam,
-        numSmoothers
-    };
     // 1. The parameter tree.
     juce::AudioProcessorValueTreeState parameters;
 
@@ -123,14 +97,6 @@ public:
     // 5. Preset bank.
     PresetBank presetBank;
 
-    // The character voicing of the current block.
-    struct CharacterVoicing
-    {
-        float rateFactor = 1.0f, depthFactor = 1.0f, noiseFactor = 1.0f, crushFactor = 1.0f,
-              driveFactor = 1.15f, driftFactor = 1.0f;
-        int noiseBed = 0;
-    };
-
     // How the audio thread has set up the current listen.
     struct ListenSetUp
     {
@@ -145,11 +111,12 @@ public:
     // snapshot of the current block, the dry copy, the listen's set-up from
     // the host's position), for the tests; nothing else reads them.
     const ChannelState& channelState(int channel) const noexcept { return channels[channel]; }
-    const juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>& smoother(Smoother s) const noexcept
+    const juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>&
+    smoother(param::Index p) const noexcept
     {
-        return smoothers[s];
+        return smoothers[smootherOf(p)];
     }
-    const CharacterVoicing& characterVoicing() const noexcept { return character; }
+    const CharacterVoicing& characterVoicing() const noexcept { return block.voicing; }
     const PresetSnapshot& presetSnapshotInUse() const noexcept { return presetSnapshot; }
     int presetSnapshotVersionInUse() const noexcept { return presetSnapshotVersion; }
     const juce::AudioBuffer<float>& dryCopy() const noexcept { return dryBuffer; }
@@ -159,6 +126,10 @@ public:
                 captureQuietSeen, captureHop,    captureEnvelope.size()};
     }
 
+    // The tape transport's random source is seeded from the clock; a run
+    // that must repeat bit for bit (the engine's output hash) seeds it here.
+    void seedTapeRandom(juce::int64 seed) noexcept { tape.tapeRandom.setSeed(seed); }
+
     // Raw parameter value by layout index; non-finite values read as the default.
     float raw(int index) const noexcept
     {
@@ -167,35 +138,6 @@ public:
     }
 
 private:
-    // Each smoother and the parameter it follows, in the order their targets
-    // are read each block.
-    struct SmootherRow
-    {
-        Smoother smoother;
-        int parameter;
-    };
-    static constexpr SmootherRow smootherTable[numSmoothers]{
-        {sAmount, param::amount}, {sRate, param::rate},       {sCrush, param::crush},
-        {sFilter, param::filter}, {sNoise, param::noise},     {sMix, param::mix},
-        {sLocut, param::locut},   {sDrive, param::drive},     {sWear, param::wear},
-        {sPitch, param::pitch},   {sReverse, param::reverse}, {sEcho, param::echo},
-        {sVerb, param::verb},     {sWidth, param::width},     {sImager, param::imager},
-        {sDlypp, param::dlypp},   {sPower, param::power},     {sAdpcm, param::adpcm},
-        {sHall, param::hall},     {sTvset, param::tvset},     {sSkip, param::skip},
-        {sSlam, param::slam}};
-    static constexpr bool everySmootherOnce()
-    {
-        for (int s = 0; s < numSmoothers; ++s)
-        {
-            int seen = 0;
-            for (const auto& row : smootherTable)
-                seen += row.smoother == s ? 1 : 0;
-            if (seen != 1)
-                return false;
-        }
-        return true;
-    }
-
     PresetSnapshot presetSnapshot;
     int presetSnapshotVersion = -1;
 
@@ -220,20 +162,32 @@ private:
     AuxOutputsStage auxOutputs;
     SlamStage slam;
 
-    CharacterVoicing character;
-
-    // The smoothed controls of the current sample.
-    struct SampleControls
+    // Every stage in chain order, for what all of them do alike; their
+    // per-sample steps run in the frame, where the mix sits among them.
+    template<typename Visit> void forEachStage(Visit&& visit)
     {
-        float value[numSmoothers]{};
-        float operator[](int i) const noexcept { return value[i]; }
-    };
+        visit(discSkip);
+        visit(tape);
+        visit(lowCutDriveCrush);
+        visit(assetRateMemcard);
+        visit(pitchReverse);
+        visit(lowpassNoise);
+        visit(echoReverb);
+        visit(equaliser);
+        visit(hall);
+        visit(widthImager);
+        visit(tvSet);
+        visit(auxOutputs);
+        visit(slam);
+    }
+
+    // What the stages read: the controls of the current block and the
+    // smoothed controls of the current sample.
+    BlockControls block;
     SampleControls ctl;
     // The smoothers still ramping in this block; the others hold their value.
     int rampingSmoothers[numSmoothers]{};
     int numRampingSmoothers = 0;
-    bool stereoSwitch = true;
-    double hostBpm = 0.0;
 
     uint32_t scopeMonoDecimator = 0;
     uint32_t scopeStereoDecimator = 0;
@@ -267,11 +221,12 @@ private:
     void runChain(float* const* io, int numSamples, const ListenFade& fade) noexcept;
     void refreshPresetSnapshot();
     void readBlockControls();
-    void applyCharacterVoicing();
+    void readCharacterVoicing();
+    void beginStageBlocks() noexcept;
     void advanceSmoothers() noexcept;
     void writeDisplayRings(float left, float right) noexcept;
     void updateCorrelation(const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
-    EqualiserStage::BandControls readBandControls(int band) const noexcept;
+    BandControls readBandControls(int band) const noexcept;
 
     void captureInput(const float* left, const float* right, int numSamples);
     void setUpCapture();

@@ -45,7 +45,6 @@ bool tempoIsKnown(const MatchFeatures& f) noexcept
 
 namespace
 {
-using S = MatchStartingValues;
 
 int delayDivision(const MatchFeatures& f)
 {
@@ -100,7 +99,7 @@ float slamAmount(const StyleProfile& style, float monoCrest, float s)
 
 int percent(float raw, float scale)
 {
-    return (int)std::lround(raw * scale);
+    return mapping::roundForReadout(raw * scale);
 }
 } // namespace
 
@@ -112,7 +111,7 @@ MatchEffectResult applyMatchEffects(const MatchFeatures& f, const StyleProfile& 
     const float sR = stereo.sideToMid;
     MatchEffectResult result;
     result.delayDivision = delayDivision(f);
-    result.era = assetEra(eq.lowPassHz, s[S::srate]);
+    result.era = assetEra(eq.lowPassHz, s[param::srate]);
 
     const float widthTarget = sR < 0.06f ? 0.68f : sR < 0.18f ? 0.6f : sR > 0.45f ? 0.44f : 0.52f;
     float imager = std::clamp(0.3f * (f.brightness - 0.5f) + 1.8f * stereo.lowSide, 0.0f, 0.85f);
@@ -121,43 +120,45 @@ MatchEffectResult applyMatchEffects(const MatchFeatures& f, const StyleProfile& 
     const float crossoverHz =
         f.fundamental > 40.0f ? std::clamp(2.2f * f.fundamental, 100.0f, 400.0f) : 160.0f;
     const float rate =
-        known ? nearStart(s[S::rate],
-                          s[S::rate] +
-                              0.5f * (std::clamp((f.tempo - 50.0f) / 180.0f, 0.18f, 0.8f) - s[S::rate]),
+        known ? nearStart(s[param::rate],
+                          s[param::rate] +
+                              0.5f * (std::clamp((f.tempo - 50.0f) / 180.0f, 0.18f, 0.8f) - s[param::rate]),
                           0.18f)
-              : nearStart(s[S::rate], s[S::rate] + 0.2f * (f.busy - 0.5f), 0.15f);
-    const float noise = f.noisy ? std::min(0.05f, s[S::noise])
-                                : nearStart(s[S::noise], s[S::noise] + 0.1f * (0.5f - f.brightness), 0.1f);
-    const float echo = f.busy > 0.6f ? nearStart(s[S::echo], s[S::echo] - 0.1f, 0.12f)
-                                     : nearStart(s[S::echo], s[S::echo] + 0.05f, 0.12f);
+              : nearStart(s[param::rate], s[param::rate] + 0.2f * (f.busy - 0.5f), 0.15f);
+    const float noise =
+        f.noisy ? std::min(0.05f, s[param::noise])
+                : nearStart(s[param::noise], s[param::noise] + 0.1f * (0.5f - f.brightness), 0.1f);
+    const float echo = f.busy > 0.6f ? nearStart(s[param::echo], s[param::echo] - 0.1f, 0.12f)
+                                     : nearStart(s[param::echo], s[param::echo] + 0.05f, 0.12f);
 
     const std::pair<const char*, float> writes[] = {
         {"locut", eq.lowCut},
         {"filter", eq.filter},
-        {"drive", nearStart(s[S::drive], s[S::drive] + 0.16f * (f.dynamics - 0.5f), 0.12f)},
-        {"amount", nearStart(s[S::amount], s[S::amount] + 0.16f * (0.5f - f.busy), 0.12f)},
+        {"drive", nearStart(s[param::drive], s[param::drive] + 0.16f * (f.dynamics - 0.5f), 0.12f)},
+        {"amount", nearStart(s[param::amount], s[param::amount] + 0.16f * (0.5f - f.busy), 0.12f)},
         {"rate", rate},
         {"noise", noise},
-        {"crush", s[S::crush]},
-        {"wear", nearStart(s[S::wear], s[S::wear] + 0.12f * (0.5f - f.busy), 0.1f)},
-        {"mix", s[S::mix]},
-        {"pitch", s[S::pitch]},
-        {"reverse", s[S::reverse]},
+        {"crush", s[param::crush]},
+        {"wear", nearStart(s[param::wear], s[param::wear] + 0.12f * (0.5f - f.busy), 0.1f)},
+        {"mix", s[param::mix]},
+        {"pitch", s[param::pitch]},
+        {"reverse", s[param::reverse]},
         {"echo", echo},
-        {"verb", nearStart(s[S::verb], s[S::verb] + 0.25f * (0.5f - f.busy) + 0.05f * f.dynamics, 0.15f)},
-        {"width", nearStart(s[S::width], widthTarget, 0.22f)},
-        {"imager", nearStart(s[S::imager], imager, 0.3f)},
+        {"verb",
+         nearStart(s[param::verb], s[param::verb] + 0.25f * (0.5f - f.busy) + 0.05f * f.dynamics, 0.15f)},
+        {"width", nearStart(s[param::width], widthTarget, 0.22f)},
+        {"imager", nearStart(s[param::imager], imager, 0.3f)},
         {"imgxov", mapping::imagerCrossoverToNormalised(crossoverHz)},
-        {"dlypp", known ? std::min(0.85f, std::max(0.25f + 0.7f * sR, s[S::dlypp])) : s[S::dlypp]},
+        {"dlypp", known ? std::min(0.85f, std::max(0.25f + 0.7f * sR, s[param::dlypp])) : s[param::dlypp]},
         {"dlydiv", (float)result.delayDivision / 5.0f},
         {"srate", (float)result.era / 3.0f},
-        {"adpcm",
-         std::max(s[S::adpcm], std::clamp(memcardBase(style) + 0.12f * (f.brightness - 0.5f), 0.0f, 0.75f))},
-        {"hall", std::clamp(hallAmount(f, style, sR, s[S::hall]), 0.0f, 0.6f)},
-        {"slam", std::clamp(slamAmount(style, stereo.monoCrest, s[S::slam]), 0.0f, 0.7f)},
-        {"nspu", result.era > 0 ? 1.0f : s[S::nspu]},
-        {"tvset", s[S::tvset]},
-        {"skip", s[S::skip]},
+        {"adpcm", std::max(s[param::adpcm],
+                           std::clamp(memcardBase(style) + 0.12f * (f.brightness - 0.5f), 0.0f, 0.75f))},
+        {"hall", std::clamp(hallAmount(f, style, sR, s[param::hall]), 0.0f, 0.6f)},
+        {"slam", std::clamp(slamAmount(style, stereo.monoCrest, s[param::slam]), 0.0f, 0.7f)},
+        {"nspu", result.era > 0 ? 1.0f : s[param::nspu]},
+        {"tvset", s[param::tvset]},
+        {"skip", s[param::skip]},
     };
     for (const auto& [id, value] : writes)
         writer.setNormalised(id, value);
@@ -177,7 +178,7 @@ juce::StringArray matchResultLines(const MatchFeatures& f, const StyleProfile& s
         lines.add("STYLE " + start.presetName.toUpperCase());
     lines.add("TARGET " + juce::String(style.name) + " " + juce::String(eq.lowPassHz / 1000.0f, 1) + "K");
     lines.add("ROOT " + f.rootName + "   BPM " +
-              (tempoIsKnown(f) ? juce::String((int)std::lround(f.tempo)) : juce::String("--")));
+              (tempoIsKnown(f) ? juce::String(mapping::roundForReadout(f.tempo)) : juce::String("--")));
     lines.add(juce::String(eq.bandsUsed()) + " EQ MOVES + FX SET");
 
     juce::String delayAndWidth;

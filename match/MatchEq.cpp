@@ -251,10 +251,10 @@ void chooseLowCutAndFilter(MatchEqResult& result, const StyleProfile& style, con
         c = v < 0.3f ? 0.3f : std::min(v, 0.62f);
     }
     const float b = std::min(std::sqrt(std::max((hp - 30.0f) / 500.0f, 0.0f)), 0.55f);
-    result.lowCut = std::max(start[MatchStartingValues::locut], std::max(b, std::min(c, a)));
+    result.lowCut = std::max(start[param::locut], std::max(b, std::min(c, a)));
 
     const float x = mapping::filterToNormalised(style.lowPassHz);
-    const float sFilter = start[MatchStartingValues::filter];
+    const float sFilter = start[param::filter];
     const float lo = std::max(sFilter - 0.3f, 0.0f);
     result.filter = x < lo ? lo : std::min({sFilter + 0.3f, 1.0f, x});
     result.lowCutHz = mapping::lowCutHz(result.lowCut);

@@ -4,7 +4,6 @@
 #include "engine/ParameterGesture.h"
 
 #include <cmath>
-#include <cstring>
 
 void setParameterNormalised(juce::AudioProcessorValueTreeState& tree, const juce::String& id, float value)
 {
@@ -33,18 +32,15 @@ float TreeParameterWriter::rawValue(const juce::String& id) const
     return raw != nullptr ? raw->load() : 0.0f;
 }
 
-const char* const MatchStartingValues::ids[count] = {
-    "amount", "rate",  "crush",   "filter", "noise", "mix",   "locut",  "drive",
-    "wear",   "pitch", "reverse", "echo",   "verb",  "width", "imager", "dlypp",
-    "adpcm",  "srate", "hall",    "tvset",  "skip",  "slam",  "nspu"};
-
 MatchStartingValues MatchStartingValues::defaults()
 {
     MatchStartingValues s;
+    for (const auto p : presetKnobs)
+        s.value[(size_t)p] = param::defaultOf(p);
     // "echo" and "verb" start higher than the parameters' own defaults, so a
     // match without a character still gives some space.
-    s.value = {0.5f,  0.62f, 0.0f, 0.6f, 0.22f, 1.0f, 0.41f, 0.5f, 0.25f, 0.5f, 0.0f, 0.15f,
-               0.25f, 0.5f,  0.0f, 0.0f, 0.0f,  0.0f, 0.0f,  0.0f, 0.0f,  0.0f, 0.0f};
+    s.value[param::echo] = 0.15f;
+    s.value[param::verb] = 0.25f;
     return s;
 }
 
@@ -59,9 +55,7 @@ MatchStartingValues matchStartingValues(const PresetSnapshot& snapshot, float ra
     const PresetRecord& record = snapshot.presets.getReference((int)index);
     MatchStartingValues s;
     s.presetName = record.name;
-    for (int i = 0; i < MatchStartingValues::count; ++i)
-        for (int k = 0; k < presetKnobCount; ++k)
-            if (std::strcmp(presetKnobIds[k], MatchStartingValues::ids[i]) == 0)
-                s.value[(size_t)i] = record.knobs[k];
+    for (int k = 0; k < presetKnobCount; ++k)
+        s.value[(size_t)presetKnobs[k]] = record.knobs[k];
     return s;
 }

@@ -37,41 +37,13 @@ private:
 };
 
 // The values a match starts from: the selected character's, or defaults.
+// Held by layout index for the parameters a character's knobs set.
 struct MatchStartingValues
 {
-    enum Id : int
-    {
-        amount,
-        rate,
-        crush,
-        filter,
-        noise,
-        mix,
-        locut,
-        drive,
-        wear,
-        pitch,
-        reverse,
-        echo,
-        verb,
-        width,
-        imager,
-        dlypp,
-        adpcm,
-        srate,
-        hall,
-        tvset,
-        skip,
-        slam,
-        nspu,
-        count
-    };
-    static const char* const ids[count];
-
-    std::array<float, count> value{};
+    std::array<float, param::count> value{};
     juce::String presetName;
 
-    float operator[](Id id) const noexcept { return value[(size_t)id]; }
+    float operator[](param::Index p) const noexcept { return value[(size_t)p]; }
     static MatchStartingValues defaults();
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 // An attack/release follower: the state moves toward the input by one
 // coefficient while the input is above it and by the other while below.
 struct FollowerCoefficients
@@ -16,4 +18,12 @@ inline void follow(float& state, float input, float attack, float release) noexc
 inline void follow(float& state, float input, const FollowerCoefficients& c) noexcept
 {
     follow(state, input, c.attack, c.release);
+}
+
+// The chain's envelope (4 ms up, 150 ms down): the drive's follower, which the
+// low-pass and the noise read, and the equaliser's side-chain move with it.
+inline FollowerCoefficients chainEnvelopeCoefficients(double sampleRate) noexcept
+{
+    const float sr = (float)sampleRate;
+    return {1.0f - std::exp(-1.0f / (0.004f * sr)), 1.0f - std::exp(-1.0f / (0.15f * sr))};
 }

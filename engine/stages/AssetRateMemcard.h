@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/ChannelState.h"
 #include "engine/FilterDesign.h"
+#include "engine/StageControls.h"
 #include "engine/ValueMappings.h"
 #include "engine/dsp/RestGate.h"
 
@@ -16,10 +16,15 @@ struct AssetRateMemcardStage
     float resampleRatio = 1.0f;
     float memcardGain = 1.0f;
 
-    void prepare() noexcept { assetRateIndex = -1; }
-
-    void beginBlock(int index, double sampleRate) noexcept
+    void prepare(const StagePreparation& p) noexcept
     {
+        sampleRate = p.sampleRate;
+        assetRateIndex = -1;
+    }
+
+    void beginBlock(const BlockControls& b) noexcept
+    {
+        const int index = b.assetRateIndex;
         const double rate = (double)mapping::assetRateHz(index);
         resampleOn = index > 0 && rate < 0.98 * sampleRate;
         resampleRatio = resampleOn ? (float)(rate / sampleRate) : 1.0f;
@@ -36,7 +41,16 @@ struct AssetRateMemcardStage
         assetRateIndex = index;
     }
 
-    void step(float adpcm) noexcept { memcardGain = 1.0f + 1.2f * adpcm; }
+    template<int numChannels> void step(const SampleControls& c, ChannelState* channels, float* y) noexcept
+    {
+        const float amount = c[param::adpcm];
+        memcardGain = 1.0f + 1.2f * amount;
+        for (int ch = 0; ch < numChannels; ++ch)
+            y[ch] = channelStep(channels[ch], y[ch], amount);
+    }
+
+private:
+    double sampleRate = 48000.0;
 
     float channelStep(ChannelState& cs, float y, float amount) const noexcept
     {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/ChannelState.h"
 #include "engine/FastMath.h"
 #include "engine/FilterDesign.h"
+#include "engine/StageControls.h"
 #include "engine/dsp/Follower.h"
 #include "engine/dsp/Lines.h"
 
@@ -40,17 +40,13 @@ struct AuxOutputsStage
     int roomTaps[5]{};
     int auxChoice = 0;
 
-    void prepare(double sampleRate)
+    void prepare(const StagePreparation& p)
     {
+        const double sampleRate = p.sampleRate;
         sizeLine(roomLine, nextPowerOfTwo((size_t)(0.12 * sampleRate)));
         roomWritePos = 0;
         roomHighpass = roomLowpass = roomTone1 = roomTone2 = roomLevel = 0.0f;
         roomGain = 1.0f;
-    }
-
-    void beginBlock(int choice, double sampleRate) noexcept
-    {
-        auxChoice = choice;
         phonesCoeff[0] = onePoleCoefficient(1250.0f, sampleRate);
         phonesCoeff[1] = onePoleCoefficient(3900.0f, sampleRate);
         phonesCoeff[2] = onePoleCoefficient(2100.0f, sampleRate);
@@ -61,12 +57,15 @@ struct AuxOutputsStage
             roomTaps[k] = (int)(sampleRate * roomTapSeconds[k]);
     }
 
-    void step(float& left, float& right, bool stereo, ChannelState* channels) noexcept
+    void beginBlock(const BlockControls& b) noexcept { auxChoice = b.auxChoice; }
+
+    template<int numChannels> void step(const SampleControls&, ChannelState* channels, float* y) noexcept
     {
+        constexpr bool stereo = numChannels > 1;
         if (auxChoice == auxPhones)
-            phones(left, right, stereo, channels);
+            phones(y[0], y[numChannels - 1], stereo, channels);
         else if (auxChoice == auxRoom)
-            room(left, right, stereo);
+            room(y[0], y[numChannels - 1], stereo);
     }
 
 private:
@@ -90,10 +89,6 @@ private:
             const float m = (left + right) * 0.5f;
             left = m + (left - m) * phonesSide;
             right = m + (right - m) * phonesSide;
-        }
-        else
-        {
-            right = left;
         }
     }
 
@@ -120,6 +115,7 @@ private:
 
         const float wet = fastTanh(roomGain * roomTone2 * 1.5f) * 0.6f;
         left = left * 0.05f + wet * 0.95f;
-        right = stereo ? right * 0.05f + wet * 0.95f : left;
+        if (stereo)
+            right = right * 0.05f + wet * 0.95f;
     }
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FilterDesign.h"
+#include "engine/StageControls.h"
 #include "engine/dsp/Allpass.h"
 #include "engine/dsp/Lines.h"
 #include "engine/dsp/RestGate.h"
@@ -37,8 +38,10 @@ struct ConsoleHallStage
     float hallLowL = 0.0f, hallLowR = 0.0f;
     float hallLowCoeff = 0.0f;
 
-    void prepare(double sampleRate)
+    void prepare(const StagePreparation& p)
     {
+        const double sampleRate = p.sampleRate;
+        hallLowCoeff = onePoleCoefficient(160.0f, sampleRate);
         const double h = 0.5 * sampleRate;
         hallLine1Length = hallLength(0.0538, h);
         hallLine2Length = hallLength(0.0639, h);
@@ -61,10 +64,14 @@ struct ConsoleHallStage
         hallToggle = 0;
     }
 
-    void beginBlock(double sampleRate) noexcept { hallLowCoeff = onePoleCoefficient(160.0f, sampleRate); }
+    void beginBlock(const BlockControls&) noexcept {}
 
-    void step(float& left, float& right, bool stereo, float hall) noexcept
+    template<int numChannels> void step(const SampleControls& c, ChannelState*, float* y) noexcept
     {
+        constexpr bool stereo = numChannels > 1;
+        const float hall = c[param::hall];
+        float& left = y[0];
+        float& right = y[numChannels - 1];
         if (!stageIsOn(hall) && std::abs(hallOutL) <= hallSilence && std::abs(hallOutR) <= hallSilence)
             return;
 
@@ -85,8 +92,6 @@ struct ConsoleHallStage
         // A mono output hears the left tank only.
         if (stereo)
             right += (hR - hallLowR) * hall;
-        else
-            right = left;
     }
 
 private:

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "engine/ChannelState.h"
+#include "engine/StageControls.h"
 #include "engine/ValueMappings.h"
+#include "engine/dsp/Lines.h"
 #include "engine/dsp/RestGate.h"
 
 #include <juce_core/juce_core.h>
@@ -27,8 +28,13 @@ struct DiscSkipStage
     bool skipActive = false;
     float skipFade = 0.0f;
 
-    void prepare() noexcept
+    void prepare(const StagePreparation& p)
     {
+        sampleRate = p.sampleRate;
+        for (int ch = 0; ch < numChainChannels; ++ch)
+            sizeLine(p.channels[ch].skipLine, nextPowerOfTwo((size_t)(0.6 * sampleRate)));
+        // The longest event is the line less a margin.
+        longest = (int)p.channels[0].skipLine.size() - 8;
         skipWritePos = 0;
         skipCountdown = 1;
         skipLength = skipRepeats = skipPosition = 0;
@@ -38,8 +44,22 @@ struct DiscSkipStage
         skipRandom.setSeed(53596);
     }
 
-    // The longest event is the channels' line less a margin.
-    void step(float skip, double sampleRate, double hostBpm, int longest) noexcept
+    void beginBlock(const BlockControls& b) noexcept { hostBpm = b.hostBpm; }
+
+    template<int numChannels> void step(const SampleControls& c, ChannelState* channels, float* y) noexcept
+    {
+        advance(c[param::skip]);
+        for (int ch = 0; ch < numChannels; ++ch)
+            y[ch] = channelStep(channels[ch], y[ch]);
+        ++skipWritePos;
+    }
+
+private:
+    double sampleRate = 48000.0;
+    double hostBpm = 0.0;
+    int longest = 0;
+
+    void advance(float skip) noexcept
     {
         if (!stageIsOn(skip))
         {
@@ -71,7 +91,7 @@ struct DiscSkipStage
         // The gap is counted only between events, so it runs from the end of the last one.
         if (--skipCountdown > 0)
             return;
-        startEvent(skip, sampleRate, hostBpm, longest);
+        startEvent(skip);
     }
 
     float channelStep(ChannelState& cs, float x) const noexcept
@@ -89,11 +109,9 @@ struct DiscSkipStage
         return x + (replayed * skipGain - x) * skipFade;
     }
 
-    void endSample() noexcept { ++skipWritePos; }
-
-private:
-    void startEvent(float skip, double sr, double hostBpm, int longest) noexcept
+    void startEvent(float skip) noexcept
     {
+        const double sr = sampleRate;
         const double beat = mapping::hasHostTempo(hostBpm) ? sr * 60.0 / hostBpm : sr * 0.5;
 
         const float r = skipRandom.nextFloat();

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "engine/ChannelState.h"
+#include "engine/StageControls.h"
 #include "engine/ValueMappings.h"
 #include "engine/dsp/Allpass.h"
 #include "engine/dsp/FractionalDelay.h"
+#include "engine/dsp/Lines.h"
 #include "engine/dsp/RestGate.h"
 
 #include <algorithm>
@@ -30,19 +31,29 @@ struct EchoReverbStage
     int allpassLength = 16;
     float echoFeedback = 0.0f;
 
-    void prepare(double sampleRate) noexcept
+    void prepare(const StagePreparation& p)
     {
+        sampleRate = p.sampleRate;
         echoDelay = echoTarget = (float)(int)(0.34 * sampleRate);
         allpassLength = std::max(16, (int)(0.0126 * sampleRate));
         combLength[0] = std::max(1, (int)(0.0253 * sampleRate));
         combLength[1] = std::max(1, (int)(0.0269 * sampleRate));
         combLength[2] = std::max(1, (int)(0.029 * sampleRate));
+        echoLineLength = nextPowerOfTwo((size_t)(2.3 * sampleRate));
+        for (int ch = 0; ch < numChainChannels; ++ch)
+        {
+            auto& cs = p.channels[ch];
+            sizeLine(cs.echoLine, echoLineLength);
+            for (int k = 0; k < 3; ++k)
+                sizeLine(cs.combLines[k], (size_t)combLength[k] + 64);
+            sizeLine(cs.allpassLine, (size_t)allpassLength + 32);
+        }
     }
 
-    // Returns the delay in milliseconds, as the screen shows it.
-    float beginBlock(int division, double hostBpm, size_t lineLength, double sampleRate) noexcept
+    void beginBlock(const BlockControls& b) noexcept
     {
-        const float seconds = mapping::delaySyncSeconds(division, hostBpm);
+        const float seconds = mapping::delaySyncSeconds(b.delayDivision, b.hostBpm);
+        const size_t lineLength = echoLineLength;
         const float longest = (float)(lineLength > echoReadMargin ? lineLength - echoReadMargin : 0);
         const float target = (float)(sampleRate * (double)seconds);
         echoTarget = target < minimumEchoDelay ? minimumEchoDelay
@@ -50,14 +61,32 @@ struct EchoReverbStage
 
         if (echoDelay <= 0.0f)
             echoDelay = echoTarget;
-        return (float)((double)echoDelay * 1000.0 / sampleRate);
+        delayMs = (float)((double)echoDelay * 1000.0 / sampleRate);
     }
 
-    void step(float echo) noexcept
+    // The delay at the start of the block in milliseconds, as the screen shows it.
+    float delayAtBlockStartMs() const noexcept { return delayMs; }
+
+    template<int numChannels> void step(const SampleControls& c, ChannelState* channels, float* y) noexcept
     {
+        const float echo = c[param::echo], pingPong = c[param::dlypp], verb = c[param::verb];
         echoDelay += (echoTarget - echoDelay) * echoGlide;
         echoFeedback = 0.3f + 0.42f * echo;
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            // The left channel's echo reads the right's tap of the previous
+            // sample, the right reads the left's of this one.
+            const ChannelState* other = numChannels > 1 ? &channels[1 - ch] : nullptr;
+            y[ch] = echoStep(channels[ch], other, y[ch], echo, pingPong);
+        }
+        for (int ch = 0; ch < numChannels; ++ch)
+            y[ch] = reverbStep(channels[ch], y[ch], verb);
     }
+
+private:
+    double sampleRate = 48000.0;
+    size_t echoLineLength = 1;
+    float delayMs = 0.0f;
 
     // The other channel's tap state feeds back by the ping-pong amount; in
     // stereo channel 0 sees channel 1's state of the previous sample and

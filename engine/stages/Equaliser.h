@@ -1,12 +1,11 @@
 #pragma once
 
-#include "engine/ChannelState.h"
 #include "engine/FilterDesign.h"
 #include "engine/ParameterChoices.h"
+#include "engine/StageControls.h"
 #include "engine/ValueMappings.h"
 #include "engine/dsp/Follower.h"
 
-#include <atomic>
 #include <cmath>
 
 // The eight-band equaliser. A spectral band follows the level of its own
@@ -18,24 +17,7 @@ struct EqualiserStage
     static constexpr float spectralHalfLevel = 0.045f;
     static constexpr float spectralWeight = 0.45f;
 
-    enum BandRouting : int
-    {
-        routeStereo = 0,
-        routeLeft = 1,
-        routeRight = 2
-    };
-
-    // One band's controls as the block reads them (frequency and Q normalised).
-    struct BandControls
-    {
-        bool on = false;
-        float gainDb = 0.0f;
-        bool dynamic = false;
-        int type = mapping::bell;
-        int channel = routeStereo;
-        float frequency = 0.0f;
-        float q = 0.0f;
-    };
+    static constexpr int routeLeft = BandControls::routeLeft, routeRight = BandControls::routeRight;
 
     float bandLevel[param::numBands]{};
     float bandGain[param::numBands]{};
@@ -46,15 +28,22 @@ struct EqualiserStage
     bool bandSpectral[param::numBands]{};
     int bandChannel[param::numBands]{};
     BiquadCoefficients bandFilter[param::numBands]{};
+    // The gain each band applies in this block (0 for one that is off), for the screen.
+    float appliedGainDb[param::numBands]{};
 
-    // Designs this block's sections and publishes each band's applied gain.
-    void beginBlock(const BandControls (&bands)[param::numBands], double sampleRate,
-                    std::atomic<float>* liveBandGainDb) noexcept
+    void prepare(const StagePreparation& p) noexcept
+    {
+        sampleRate = p.sampleRate;
+        sideChain = chainEnvelopeCoefficients(sampleRate);
+    }
+
+    // Designs this block's sections.
+    void beginBlock(const BlockControls& block) noexcept
     {
         anyBandActive = false;
         for (int b = 0; b < param::numBands; ++b)
         {
-            const auto& c = bands[b];
+            const auto& c = block.bands[b];
             bandChannel[b] = c.channel;
             bandActive[b] = mapping::isBandActive(c.on, c.type, c.gainDb);
             bandSpectral[b] = bandActive[b] && c.dynamic;
@@ -63,7 +52,7 @@ struct EqualiserStage
             {
                 bandLevel[b] *= inactiveDecay;
                 bandGain[b] *= inactiveDecay;
-                liveBandGainDb[b].store(0.0f, std::memory_order_relaxed);
+                appliedGainDb[b] = 0.0f;
                 continue;
             }
 
@@ -81,7 +70,7 @@ struct EqualiserStage
             {
                 bandGain[b] = c.gainDb;
             }
-            liveBandGainDb[b].store(bandGain[b], std::memory_order_relaxed);
+            appliedGainDb[b] = bandGain[b];
 
             const double g = (double)bandGain[b];
             switch (c.type)
@@ -101,15 +90,14 @@ struct EqualiserStage
         }
     }
 
-    // The side-chain's followers move with the given coefficients.
-    void step(float& left, float& right, bool stereo, ChannelState* channels,
-              const FollowerCoefficients& sideChain) noexcept
+    template<int numChannels> void step(const SampleControls&, ChannelState* channels, float* y) noexcept
     {
         if (!anyBandActive)
             return;
 
         // The side-chain listens to the mix before any band has touched it.
-        const float mono = stereo ? (left + right) * 0.5f : left;
+        float& left = y[0];
+        const float mono = numChannels > 1 ? (left + y[numChannels - 1]) * 0.5f : left;
         for (int b = 0; b < param::numBands; ++b)
         {
             if (!bandSpectral[b])
@@ -119,11 +107,12 @@ struct EqualiserStage
             follow(bandLevel[b], level, sideChain);
         }
 
-        if (!stereo)
+        if constexpr (numChannels == 1)
         {
-            left = right = runBands(channels[0], left, routeRight);
+            left = runBands(channels[0], left, routeRight);
             return;
         }
+        float& right = y[numChannels - 1];
         // Each band on both channels side by side; a band routed to one side
         // leaves the other untouched.
         for (int b = 0; b < param::numBands; ++b)
@@ -144,6 +133,9 @@ struct EqualiserStage
     }
 
 private:
+    double sampleRate = 48000.0;
+    FollowerCoefficients sideChain;
+
     float runBands(ChannelState& cs, float x, int skipRoute) noexcept
     {
         for (int b = 0; b < param::numBands; ++b)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/ChannelState.h"
 #include "engine/FastMath.h"
+#include "engine/StageControls.h"
 #include "engine/ValueMappings.h"
 #include "engine/dsp/Follower.h"
 #include "engine/dsp/RestGate.h"
@@ -12,44 +12,56 @@
 #include <cmath>
 
 // Low cut, drive and crush. The drive's envelope follower is the chain's
-// envelope: the low-pass and the noise read it, and the equaliser's
-// side-chain moves with the same coefficients.
+// envelope: the low-pass and the noise read it from the channel's state.
 struct LowCutDriveCrushStage
 {
     // Below this the normalised saturation is the identity to float precision,
     // and tanh(0) / tanh(0) would be 0 / 0.
     static constexpr float linearDriveGain = 1.0e-3f;
 
-    float envAttack = 0.0f;
-    float envRelease = 0.0f;
+    FollowerCoefficients envelopeFollower;
     float lowCutCoeff = 0.0f;
     float driveGain = 1.0f;
     float driveNorm = 1.0f;
     float crushAmount = 0.0f;
-    float envelopeNorm[2]{};
     // What the cached transcendentals were computed from (-1: nothing yet).
     float lowCutCoeffLocut = -1.0f;
     float driveNormGain = -1.0f;
     float crushScaleAmount = -1.0f;
     float crushScale = 1.0f;
 
-    FollowerCoefficients follower() const noexcept { return {envAttack, envRelease}; }
-
-    void beginBlock(double sampleRate) noexcept
+    void prepare(const StagePreparation& p) noexcept
     {
-        const float sr = (float)sampleRate;
-        envAttack = 1.0f - std::exp(-1.0f / (0.004f * sr));
-        envRelease = 1.0f - std::exp(-1.0f / (0.15f * sr));
-        // Forces the low-cut coefficient to be recomputed on the block's first sample.
-        lowCutCoeffLocut = -1.0f;
+        sampleRate = p.sampleRate;
+        envelopeFollower = chainEnvelopeCoefficients(sampleRate);
     }
 
-    void step(int sampleIndex, float crush, float locut, float drive, float filter, float crushFactor,
-              float driveFactor, double sampleRate) noexcept
+    void beginBlock(const BlockControls& b) noexcept
+    {
+        crushFactor = b.voicing.crushFactor;
+        driveFactor = b.voicing.driveFactor;
+        // Forces the low-cut coefficient to be recomputed on the block's first sample.
+        lowCutCoeffLocut = -1.0f;
+        sampleInBlock = 0;
+    }
+
+    template<int numChannels> void step(const SampleControls& c, ChannelState* channels, float* y) noexcept
+    {
+        advance(c[param::crush], c[param::locut], c[param::drive], c[param::filter]);
+        for (int ch = 0; ch < numChannels; ++ch)
+            y[ch] = crushStep(channels[ch], lowCutDrive(channels[ch], y[ch]));
+    }
+
+private:
+    double sampleRate = 48000.0;
+    float crushFactor = 1.0f, driveFactor = 1.15f;
+    int sampleInBlock = 0;
+
+    void advance(float crush, float locut, float drive, float filter) noexcept
     {
         crushAmount = std::min(crush * crushFactor, 1.0f);
 
-        if ((sampleIndex & 7) == 0 && locut != lowCutCoeffLocut)
+        if ((sampleInBlock++ & 7) == 0 && locut != lowCutCoeffLocut)
         {
             const double fc = (double)mapping::lowCutHz(locut);
             const float g = (float)std::tan(juce::MathConstants<double>::pi * fc / sampleRate);
@@ -65,7 +77,7 @@ struct LowCutDriveCrushStage
         }
     }
 
-    float lowCutDrive(ChannelState& cs, int ch, float t) noexcept
+    float lowCutDrive(ChannelState& cs, float t) noexcept
     {
         const float v = (t - cs.lowCutState) * lowCutCoeff;
         const float lp = v + cs.lowCutState;
@@ -74,8 +86,7 @@ struct LowCutDriveCrushStage
 
         const float y = driveGain > linearDriveGain ? fastTanh(hp * driveGain) / driveNorm : hp;
 
-        follow(cs.envelope, std::abs(y), envAttack, envRelease);
-        envelopeNorm[ch] = cs.envelope / (cs.envelope + 0.02f);
+        follow(cs.envelope, std::abs(y), envelopeFollower);
         return y;
     }
 

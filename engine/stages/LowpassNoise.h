@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/ChannelState.h"
 #include "engine/NoiseBeds.h"
+#include "engine/StageControls.h"
 #include "engine/ValueMappings.h"
 #include "engine/dsp/RestGate.h"
 
@@ -35,27 +35,47 @@ struct LowpassNoiseStage
     float svfA2[2][5]{};
     float svfA3[2][5]{};
     float filterGain = 1.0f;
-    bool svfRefreshDue = false;       // this sample's index is a multiple of 8
+    bool svfRefreshDue = false;       // this sample's index in the block is a multiple of 8
     float filterCutoffSwept = 170.0f; // the swept cutoff before the envelope term
     double sweepStep = 0.0;           // sweep phase and recording position per sample
     double noiseBedStep = 0.0;
 
-    void prepare() noexcept
+    void prepare(const StagePreparation& p) noexcept
     {
+        sampleRate = p.sampleRate;
+        sweepStep = sweepRadiansPerSecond / sampleRate;
+        noiseBedStep = recordingRate / sampleRate;
         spuNoiseRegister = 19029;
         spuNoiseCounter = 0;
         spuNoiseValue = spuNoiseSmoothed = 0.0f;
     }
 
-    void beginBlock(bool spuNoise, int noiseBed, double sampleRate) noexcept
+    void beginBlock(const BlockControls& b) noexcept
     {
-        spuNoiseOn = spuNoise;
-        noiseRecording = noisebeds::get(noiseBed);
-        sweepStep = sweepRadiansPerSecond / sampleRate;
-        noiseBedStep = recordingRate / sampleRate;
+        spuNoiseOn = b.spuNoise;
+        noiseRecording = noisebeds::get(b.voicing.noiseBed);
+        noiseFactor = b.voicing.noiseFactor;
+        sampleInBlock = 0;
     }
 
-    void step(int sampleIndex, float noise, float filter) noexcept
+    // The envelope of the drive, which runs before, opens the cutoff and lets the noise in.
+    template<int numChannels> void step(const SampleControls& c, ChannelState* channels, float* y) noexcept
+    {
+        const float noise = c[param::noise];
+        advance(noise, c[param::filter]);
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto& cs = channels[ch];
+            y[ch] = addNoise(lowpass(cs, ch, y[ch], cs.envelope), cs.envelope / (cs.envelope + 0.02f), noise);
+        }
+    }
+
+private:
+    double sampleRate = 48000.0;
+    float noiseFactor = 1.0f;
+    int sampleInBlock = 0;
+
+    void advance(float noise, float filter) noexcept
     {
         filterSweepPhase += sweepStep;
         if (filterSweepPhase > twoPi)
@@ -65,14 +85,13 @@ struct LowpassNoiseStage
 
         filterGain = (1.0f - filter) * 0.2f + 0.69f;
 
-        svfRefreshDue = (sampleIndex & 7) == 0;
+        svfRefreshDue = (sampleInBlock++ & 7) == 0;
         if (svfRefreshDue)
             filterCutoffSwept =
                 mapping::filterHz(filter) * (1.0f + 0.09f * (float)std::sin(filterSweepPhase));
     }
 
-    // The envelope of this sample opens the cutoff.
-    float lowpass(ChannelState& cs, int ch, float y, float envelope, double sampleRate) noexcept
+    float lowpass(ChannelState& cs, int ch, float y, float envelope) noexcept
     {
         if (svfRefreshDue)
         {
@@ -105,14 +124,13 @@ struct LowpassNoiseStage
     }
 
     // The normalised envelope lets the noise in with the signal.
-    float addNoise(float y, float envelopeNorm, float noise, float noiseFactor) const noexcept
+    float addNoise(float y, float envelopeNorm, float noise) const noexcept
     {
         if (!stageIsOn(noise))
             return y;
         return y + envelopeNorm * noiseSample * noise * noise * 0.65f * noiseFactor;
     }
 
-private:
     float nextNoise() noexcept
     {
         if (spuNoiseOn)

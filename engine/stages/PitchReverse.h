@@ -1,9 +1,10 @@
 #pragma once
 
-#include "engine/ChannelState.h"
 #include "engine/FastMath.h"
+#include "engine/StageControls.h"
 #include "engine/ValueMappings.h"
 #include "engine/dsp/FractionalDelay.h"
+#include "engine/dsp/Lines.h"
 #include "engine/dsp/RestGate.h"
 
 #include <algorithm>
@@ -27,16 +28,33 @@ struct PitchReverseStage
     float pitchRatio = 1.0f;
     float pitchGlideStep = 0.0f;
 
-    void beginBlock(double sampleRate) noexcept
+    void prepare(const StagePreparation& p)
     {
+        const double sampleRate = p.sampleRate;
+        for (int ch = 0; ch < numChainChannels; ++ch)
+            sizeLine(p.channels[ch].pitchLine, nextPowerOfTwo((size_t)(0.75 * sampleRate)));
         pitchGlideStep = glideRate / (float)sampleRate;
         shiftWindow = shiftWindowSeconds * sampleRate;
         reverseWindow = reverseWindowSeconds * sampleRate;
         stepsRatio = std::numeric_limits<float>::quiet_NaN(); // the windows may have changed
     }
 
+    void beginBlock(const BlockControls&) noexcept {}
+
+    template<int numChannels> void step(const SampleControls& c, ChannelState* channels, float* y) noexcept
+    {
+        advance(c[param::pitch], c[param::reverse]);
+        channelsStep<numChannels>(channels, y);
+    }
+
+private:
+    double shiftWindow = 0.0, reverseWindow = 0.0; // window lengths in samples
+    bool shifting = false, reversing = false;
+    float shiftPhaseStep = 0.0f, reversePhaseStep = 0.0f, reverseMix = 0.0f;
+    float stepsRatio = std::numeric_limits<float>::quiet_NaN(); // what the steps were computed from
+
     // The phase steps and the reverse mix are the same for both channels.
-    void step(float pitch, float reverse) noexcept
+    void advance(float pitch, float reverse) noexcept
     {
         const int semitones = mapping::pitchSemitones(pitch);
         pitchRatio += (semitoneRatio[semitones + 3] - pitchRatio) * pitchGlideStep;
@@ -85,12 +103,6 @@ struct PitchReverseStage
                 (int)((uint32_t)(cs.pitchWriteIndex + 1) & ((uint32_t)cs.pitchLine.size() - 1u));
         }
     }
-
-private:
-    double shiftWindow = 0.0, reverseWindow = 0.0; // window lengths in samples
-    bool shifting = false, reversing = false;
-    float shiftPhaseStep = 0.0f, reversePhaseStep = 0.0f, reverseMix = 0.0f;
-    float stepsRatio = std::numeric_limits<float>::quiet_NaN(); // what the steps were computed from
 
     // The phases move by far less than a window per sample, so they are almost
     // always within one of [0, 1); those cases skip the floor (which costs

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/StageControls.h"
 #include "engine/dsp/RestGate.h"
 
 #include <algorithm>
@@ -18,17 +19,23 @@ struct SlamStage
     float slamEnvelope = 0.0f;
     float slamGain = 1.0f;
 
-    void prepare() noexcept
+    void prepare(const StagePreparation&) noexcept
     {
         slamEnvelope = 0.0f;
         slamGain = 1.0f;
     }
 
-    void step(float& left, float& right, bool stereo, float slam) noexcept
+    void beginBlock(const BlockControls&) noexcept {}
+
+    template<int numChannels> void step(const SampleControls& c, ChannelState*, float* y) noexcept
     {
+        const float slam = c[param::slam];
         if (!stageIsOn(slam))
             return;
 
+        constexpr bool stereo = numChannels > 1;
+        float& left = y[0];
+        float& right = y[numChannels - 1];
         const float k = 1.0f + 3.0f * slam;
         const float p = (stereo ? std::max(std::abs(left), std::abs(right)) : std::abs(left)) * k;
         if (p > slamEnvelope)
@@ -40,6 +47,7 @@ struct SlamStage
         slamGain += (target - slamGain) * (slamGain > target ? slamGainDown : slamGainUp);
 
         left = std::clamp(k * left * slamGain, -slamCeiling, slamCeiling);
-        right = stereo ? std::clamp(k * right * slamGain, -slamCeiling, slamCeiling) : left;
+        if (stereo)
+            right = std::clamp(k * right * slamGain, -slamCeiling, slamCeiling);
     }
 };

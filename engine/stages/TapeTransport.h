@@ -1,7 +1,8 @@
 #pragma once
 
-#include "engine/ChannelState.h"
+#include "engine/StageControls.h"
 #include "engine/dsp/FractionalDelay.h"
+#include "engine/dsp/Lines.h"
 
 #include <juce_core/juce_core.h>
 
@@ -12,12 +13,6 @@
 // drift and dropouts move, mixed in by the depth.
 struct TapeTransportStage
 {
-    // The character's factors for the transport.
-    struct Voicing
-    {
-        float rate = 1.0f, depth = 1.0f, drift = 1.0f;
-    };
-
     juce::Random tapeRandom;
     float tapeDrift = 0.0f;
     int dropoutCountdown = 0;
@@ -33,26 +28,52 @@ struct TapeTransportStage
     double modRateSampleRate = 0.0;
     float flutterCoeff = 0.0f; // the flutter smoothers' coefficient, follows modRate
 
-    void prepare() noexcept
+    void prepare(const StagePreparation& p)
     {
+        sampleRate = p.sampleRate;
+        for (int ch = 0; ch < numChainChannels; ++ch)
+            sizeLine(p.channels[ch].tapeLine, nextPowerOfTwo((size_t)(0.08 * sampleRate)));
         dropoutGain = 1.0f;
         dropoutCountdown = dropoutLength = 0;
     }
 
-    void step(float amount, float rate, float wear, const Voicing& voicing, double sampleRate) noexcept
+    void beginBlock(const BlockControls& b) noexcept
+    {
+        voicing = b.voicing;
+        flutterShared = !b.stereoSwitch;
+    }
+
+    template<int numChannels> void step(const SampleControls& c, ChannelState* channels, float* y) noexcept
+    {
+        const float rate = c[param::rate];
+        advance(c[param::amount], rate, c[param::wear]);
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            // With the stereo switch off, the right channel follows the left's flutter.
+            const ChannelState* flutterLeader = ch == 1 && flutterShared ? &channels[0] : nullptr;
+            y[ch] = channelStep(channels[ch], flutterLeader, rate, y[ch]);
+        }
+    }
+
+private:
+    double sampleRate = 48000.0;
+    CharacterVoicing voicing;
+    bool flutterShared = false;
+
+    void advance(float amount, float rate, float wear) noexcept
     {
         // The rate only changes while its smoother ramps or the character changes.
-        if (rate != modRateRate || voicing.rate != modRateFactor || sampleRate != modRateSampleRate)
+        if (rate != modRateRate || voicing.rateFactor != modRateFactor || sampleRate != modRateSampleRate)
         {
             modRateRate = rate;
-            modRateFactor = voicing.rate;
+            modRateFactor = voicing.rateFactor;
             modRateSampleRate = sampleRate;
-            modRate = 0.05f * std::pow(240.0f, rate) * voicing.rate;
+            modRate = 0.05f * std::pow(240.0f, rate) * voicing.rateFactor;
             flutterCoeff = std::min((float)(modRate * 14.0 / sampleRate), 0.35f);
         }
 
         tapeDrift += ((2.0f * tapeRandom.nextFloat() - 1.0f) - tapeDrift) * 0.0006f;
-        driftScale = (wear * 1.4f + 1.0f) * voicing.drift * 0.45f * (rate * 1.1f + 0.6f);
+        driftScale = (wear * 1.4f + 1.0f) * voicing.driftFactor * 0.45f * (rate * 1.1f + 0.6f);
 
         const auto sr = (float)sampleRate;
         if (--dropoutCountdown <= 0)
@@ -72,13 +93,11 @@ struct TapeTransportStage
         }
         dropoutGain += (target - dropoutGain) * 0.0022f;
 
-        flutterDepth = (amount * amount * 0.009f + amount * 0.0008f) * voicing.depth;
+        flutterDepth = (amount * amount * 0.009f + amount * 0.0008f) * voicing.depthFactor;
         tapeWet = std::min(2.0f * amount, 1.0f);
     }
 
-    // With the stereo switch off, the second channel follows the first's flutter.
-    float channelStep(ChannelState& cs, const ChannelState* flutterLeader, float rate, double sampleRate,
-                      float xs) noexcept
+    float channelStep(ChannelState& cs, const ChannelState* flutterLeader, float rate, float xs) noexcept
     {
         const int length = (int)cs.tapeLine.size();
         const auto mask = (unsigned)length - 1u;

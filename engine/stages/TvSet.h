@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/ChannelState.h"
 #include "engine/FastMath.h"
 #include "engine/FilterDesign.h"
+#include "engine/StageControls.h"
 #include "engine/dsp/Follower.h"
 #include "engine/dsp/RestGate.h"
 
@@ -20,8 +20,9 @@ struct TvSetStage
     BiquadCoefficients tvFilter[4]{};
     float tvLevel = 0.0f;
 
-    void prepare(double sampleRate) noexcept
+    void prepare(const StagePreparation& p) noexcept
     {
+        const double sampleRate = p.sampleRate;
         const BiquadCoefficients designs[4]{
             cookbook::highPass(110.0, 0.8, sampleRate), cookbook::peak(240.0, 1.1, 4.0, sampleRate),
             cookbook::peak(2800.0, 1.3, 3.5, sampleRate), cookbook::lowPass(7200.0, 0.75, sampleRate)};
@@ -30,13 +31,16 @@ struct TvSetStage
         tvLevel = 0.0f;
     }
 
-    void step(float& left, float& right, bool stereo, float tv, ChannelState* channels) noexcept
+    void beginBlock(const BlockControls&) noexcept {}
+
+    template<int numChannels> void step(const SampleControls& c, ChannelState* channels, float* y) noexcept
     {
+        const float tv = c[param::tvset];
         if (!stageIsOn(tv))
             return;
 
-        const int numCh = stereo ? 2 : 1;
-        const float in[2]{left, right};
+        constexpr int numCh = numChannels;
+        const float in[2]{y[0], y[numChannels - 1]};
         float sat[2]{};
         const float drive = 1.0f + 1.5f * tv;
         const float norm = 1.0f / (1.0f + 0.55f * tv);
@@ -55,7 +59,8 @@ struct TvSetStage
         follow(tvLevel, m, tvAttack, tvRelease);
         const float duck = 1.0f - tvLevel / (tvLevel + tvDuckKnee) * tv * tvDuckDepth;
 
-        left = (in[0] + (sat[0] - in[0]) * tv) * duck;
-        right = numCh > 1 ? (in[1] + (sat[1] - in[1]) * tv) * duck : left;
+        y[0] = (in[0] + (sat[0] - in[0]) * tv) * duck;
+        if (numCh > 1)
+            y[numChannels - 1] = (in[1] + (sat[1] - in[1]) * tv) * duck;
     }
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FilterDesign.h"
+#include "engine/StageControls.h"
 
 // Width and imager: the side above the crossover is lifted, the side below
 // it narrowed, and the whole side scaled by the width.
@@ -9,14 +10,28 @@ struct WidthImagerStage
     float sideLow = 0.0f;
     float imagerCoeff = 0.0f;
 
-    void prepare() noexcept { sideLow = 0.0f; }
-
-    void beginBlock(float crossoverHz, double sampleRate) noexcept
+    void prepare(const StagePreparation& p) noexcept
     {
-        imagerCoeff = onePoleCoefficient(crossoverHz, sampleRate);
+        sampleRate = p.sampleRate;
+        sideLow = 0.0f;
     }
 
-    void step(float& left, float& right, float width, float imager) noexcept
+    void beginBlock(const BlockControls& b) noexcept
+    {
+        imagerCoeff = onePoleCoefficient(b.imagerCrossoverHz, sampleRate);
+    }
+
+    // A mono signal has no side.
+    template<int numChannels> void step(const SampleControls& c, ChannelState*, float* y) noexcept
+    {
+        if constexpr (numChannels > 1)
+            widen(y[0], y[1], c[param::width], c[param::imager]);
+    }
+
+private:
+    double sampleRate = 48000.0;
+
+    void widen(float& left, float& right, float width, float imager) noexcept
     {
         const float m = (left + right) * 0.5f;
         const float s = (left - right) * 0.5f;

@@ -156,7 +156,7 @@ TEST_F(ScreenLifetime, ABankChangedWhileTheWindowIsClosedShowsInTheNextOne)
     auto screen = openScreen(harness.proc);
     settle(*screen);
     int cityRow = 0;
-    while (juce::String(VekScreen::setupRows[(size_t)cityRow].parameterId) != "city")
+    while (VekScreen::setupRows[(size_t)cityRow].parameter != param::city)
         ++cityRow;
     screen->setupScroll = std::min(cityRow, VekScreen::maxSetupScroll);
     screen->drawSetupLayer();

@@ -33,7 +33,10 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, HzText,
                                            TextCase{"exactly_1k_switches_to_kHz", 1000.0f, "1.0 KHZ"},
                                            TextCase{"low_cut_top_530Hz", 530.0f, "530 HZ"},
                                            TextCase{"high_cut_top_10540Hz", 10540.0f, "10.5 KHZ"},
-                                           TextCase{"band_top_18kHz", 18000.0f, "18.0 KHZ"}),
+                                           TextCase{"band_top_18kHz", 18000.0f, "18.0 KHZ"},
+                                           TextCase{"not_a_number_reads_zero", std::nanf(""), "0 HZ"},
+                                           TextCase{"infinity_reads_zero", INFINITY, "0 HZ"},
+                                           TextCase{"below_int_stays_readable", -3.0e12f, "-1000000000 HZ"}),
                          caseName<TextCase>);
 
 class SignedGainText : public ::testing::TestWithParam<TextCase>
@@ -51,7 +54,9 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, SignedGainText,
                                            TextCase{"minus_0_04_keeps_its_sign", -0.04f, "-0.0"},
                                            TextCase{"plus_0_04", 0.04f, "+0.0"},
                                            TextCase{"minus_4_5", -4.5f, "-4.5"},
-                                           TextCase{"top_plus_12", 12.0f, "+12.0"}),
+                                           TextCase{"top_plus_12", 12.0f, "+12.0"},
+                                           TextCase{"not_a_number_reads_zero", std::nanf(""), "+0.0"},
+                                           TextCase{"minus_infinity_reads_zero", -INFINITY, "+0.0"}),
                          caseName<TextCase>);
 
 TEST(EqGridLabels, sitAtThePlacesOfTheFrequencyAxis)
@@ -108,6 +113,20 @@ TEST_F(EqScreenTest, bandReadoutShowsFrequencyGainAndQ)
     setRaw(band(5, "g"), 0.0f);
     set(band(5, "q"), 1.0f);
     EXPECT_EQ(eqfx::eqNodeReadout(proc.parameters, 5), "BAND 5  30 HZ  +0.0 DB  Q 6.0");
+}
+
+// Whatever a parameter's raw value holds, the readouts stay numbers: one that
+// is not finite reads as the default, as the audio thread takes it.
+TEST_F(EqScreenTest, readoutsOfValuesThatAreNotNumbersReadTheDefaults)
+{
+    for (const char* id : {"locut", "filter", "eq3f", "eq3g", "eq3q"})
+        proc.parameters.getRawParameterValue(id)->store(std::nanf(""));
+    EXPECT_EQ(eqfx::eqNodeReadout(proc.parameters, 0), "LOW CUT  114 HZ");
+    EXPECT_EQ(eqfx::eqNodeReadout(proc.parameters, 9), "HIGH CUT  2.0 KHZ");
+    EXPECT_EQ(eqfx::eqNodeReadout(proc.parameters, 3), "BAND 3  232 HZ  +0.0 DB  Q 1.4");
+    EXPECT_EQ(eqfx::editKnobValueText(proc.parameters, 3, 0), "232");
+    EXPECT_EQ(eqfx::editKnobValueText(proc.parameters, 3, 2), "1.4");
+    EXPECT_EQ(eqfx::imagerReadout(std::nanf(""), INFINITY), "0 HZ  0 %");
 }
 
 TEST_F(EqScreenTest, noReadoutForNodesOutsideTheTable)

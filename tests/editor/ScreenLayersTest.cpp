@@ -48,16 +48,16 @@ int inkIn(const VekScreen::Layer& a, juce::Rectangle<int> box)
 TEST_F(ScreenTest, TheSetupTableIsTheTwentyTwoRowsAndTweakTheNineItems)
 {
     EXPECT_STREQ(VekScreen::setupRows[0].label, "DEPTH");
-    EXPECT_STREQ(VekScreen::setupRows[13].parameterId, "stereo");
+    EXPECT_EQ(VekScreen::setupRows[13].parameter, param::stereo);
     EXPECT_EQ(VekScreen::setupRows[13].kind, VekScreen::switchRow);
-    EXPECT_STREQ(VekScreen::setupRows[15].parameterId, "srate");
+    EXPECT_EQ(VekScreen::setupRows[15].parameter, param::srate);
     EXPECT_EQ(VekScreen::setupRows[15].kind, VekScreen::choiceRow);
     EXPECT_STREQ(VekScreen::setupRows[21].label, "MODE");
     EXPECT_STREQ(VekScreen::tweakItems[8].label, "TAPE WEAR");
     for (const auto& row : VekScreen::setupRows)
-        EXPECT_NE(processor.parameters.getParameter(row.parameterId), nullptr) << row.parameterId;
+        EXPECT_NE(processor.parameters.getParameter(param::idOf(row.parameter)), nullptr) << row.parameter;
     for (const auto& item : VekScreen::tweakItems)
-        EXPECT_NE(processor.parameters.getParameter(item.parameterId), nullptr) << item.parameterId;
+        EXPECT_NE(processor.parameters.getParameter(param::idOf(item.parameter)), nullptr) << item.parameter;
 }
 
 TEST_F(ScreenTest, TheSelectedSetupRowIsALitBandWithDarkText)
@@ -334,6 +334,19 @@ TEST_P(ScreenTweakLayer, ShowsTheItemAndItsValueInPercent)
               0);
     EXPECT_EQ(layerAt(screen->tweakLayer, 56, 25), colour);
     EXPECT_EQ(layerAt(screen->tweakLayer, 153, 25), colour);
+}
+
+TEST_F(ScreenTest, TweakReadoutAfterAHostWroteSomethingNotANumberShowsTheValueKept)
+{
+    setNormalised("amount", 0.62f);
+    screen->drawTweakLayer();
+    const auto kept = screen->tweakLayer;
+    for (float broken : {std::nanf(""), INFINITY, -INFINITY})
+    {
+        setNormalised("amount", broken);
+        screen->drawTweakLayer();
+        EXPECT_EQ(differencesIn(screen->tweakLayer, kept, {0, 0, 210, 148}), 0);
+    }
 }
 
 const TweakCase tweakCases[]{{"DepthAt62", 0, "amount", 0.62f, "DEPTH", "62 %"},

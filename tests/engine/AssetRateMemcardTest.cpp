@@ -1,3 +1,4 @@
+#include "StageRig.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -50,21 +51,31 @@ bool identical(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>
 }
 
 // The stage after preparation and one block's set-up.
+BlockControls assetRate(int choice)
+{
+    BlockControls block;
+    block.assetRateIndex = choice;
+    return block;
+}
+
 AssetRateMemcardStage preparedStage(int choice, double hostRate)
 {
     AssetRateMemcardStage stage;
-    stage.prepare();
-    stage.beginBlock(choice, hostRate);
+    prepareAt(stage, hostRate);
+    stage.beginBlock(assetRate(choice));
     return stage;
 }
 
-// Runs the stage's coder on channel state of its own, with the amount held.
+// Runs the stage on channel state of its own, with the amount held.
 void runCoder(AssetRateMemcardStage& stage, ChannelState& cs, const juce::AudioBuffer<float>& input,
               float amount)
 {
-    stage.step(amount);
+    const auto controls = controlsWith({{param::adpcm, amount}});
     for (int i = 0; i < input.getNumSamples(); ++i)
-        stage.channelStep(cs, input.getSample(0, i), amount);
+    {
+        float y = input.getSample(0, i);
+        stage.step<1>(controls, &cs, &y);
+    }
 }
 
 // Magnitude in dB of the anti-alias filter (both sections) the stage designed.
@@ -159,13 +170,13 @@ TEST(AssetRate, RedesignsAfterPreparationAndOnChange)
 
     // Same choice, new host rate: preparation forces a new design.
     auto moved = preparedStage(rate24k, 48000.0);
-    moved.prepare();
+    prepareAt(moved, 44100.0);
     EXPECT_EQ(moved.assetRateIndex, -1);
-    moved.beginBlock(rate24k, 44100.0);
+    moved.beginBlock(assetRate(rate24k));
     expectSameDesign(moved, preparedStage(rate24k, 44100.0));
 
     // Changing the choice redesigns from the next block on.
-    moved.beginBlock(rate32k, 44100.0);
+    moved.beginBlock(assetRate(rate32k));
     expectSameDesign(moved, preparedStage(rate32k, 44100.0));
 }
 
@@ -212,7 +223,9 @@ TEST(Memcard, MemcardGainFollowsTheAmount)
     for (const auto& [amount, gain] : {std::pair{0.0f, 1.0f}, std::pair{0.5f, 1.6f}, std::pair{1.0f, 2.2f}})
     {
         auto stage = preparedStage(off, 48000.0);
-        stage.step(amount);
+        ChannelState cs;
+        float y = 0.0f;
+        stage.step<1>(controlsWith({{param::adpcm, amount}}), &cs, &y);
         EXPECT_FLOAT_EQ(stage.memcardGain, gain);
     }
 }

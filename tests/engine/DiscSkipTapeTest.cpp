@@ -1,3 +1,4 @@
+#include "StageRig.h"
 #include "support/CaseNames.h"
 #include "support/ProcessorHarness.h"
 
@@ -127,9 +128,6 @@ struct SkipRig
 {
     explicit SkipRig(float skip = 0.0f)
     {
-        stage.prepare();
-        for (auto& cs : channels)
-            sizeLine(cs.skipLine, nextPowerOfTwo((size_t)(0.6 * rate)));
         control.reset(rate, 0.03);
         control.setCurrentAndTargetValue(skip);
     }
@@ -137,20 +135,13 @@ struct SkipRig
     juce::AudioBuffer<float> run(const juce::AudioBuffer<float>& input)
     {
         juce::AudioBuffer<float> out(input);
-        const int longest = (int)channels[0].skipLine.size() - 8;
-        for (int i = 0; i < out.getNumSamples(); ++i)
-        {
-            stage.step(control.getNextValue(), rate, 0.0, longest);
-            for (int ch = 0; ch < out.getNumChannels(); ++ch)
-                out.setSample(ch, i, stage.channelStep(channels[ch], out.getSample(ch, i)));
-            stage.endSample();
-        }
+        driver.run(out, [&](SampleControls& c) { c.set(param::skip, control.getNextValue()); });
         return out;
     }
 
     static constexpr double rate = 48000.0;
-    DiscSkipStage stage;
-    ChannelState channels[2];
+    StageDriver<DiscSkipStage> driver{rate};
+    DiscSkipStage& stage = driver.stage;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> control;
 };
 

@@ -203,7 +203,8 @@ TEST(EchoReverb, CombReverbFirstReflections)
     h->set("verb", 1.0f);
     h->prepare();
     EchoReverbStage stage;
-    stage.prepare(h->sampleRate);
+    ChannelState channels[numChainChannels];
+    stage.prepare({h->sampleRate, channels});
     ASSERT_EQ(stage.combLength[0], 1214);
     ASSERT_EQ(stage.combLength[1], 1291);
     ASSERT_EQ(stage.combLength[2], 1392);

@@ -271,29 +271,16 @@ TEST(Equaliser, SpectralBandListensOnlyAroundItsFrequency)
 TEST(Equaliser, SwitchedOffBandDecaysItsSpectralGain)
 {
     constexpr double rate = 48000.0;
-    EqualiserStage eq;
-    EqualiserStage::BandControls bands[param::numBands];
+    StageDriver<EqualiserStage> driver{rate};
+    EqualiserStage& eq = driver.stage;
+    BandControls(&bands)[param::numBands] = driver.block.bands;
     bands[0].on = true;
     bands[0].gainDb = 12.0f;
     bands[0].dynamic = true;
     bands[0].type = mapping::bell;
     bands[0].frequency = mapping::bandFrequencyToNormalised(1000.0f);
     bands[0].q = 0.45f;
-    std::atomic<float> live[param::numBands]{};
-    ChannelState channels[2];
-    LowCutDriveCrushStage lowCut;
-    lowCut.beginBlock(rate);
-    const auto run = [&](const juce::AudioBuffer<float>& input)
-    {
-        int i = 0;
-        runPair(input,
-                [&](int, float& l, float& r, bool stereo)
-                {
-                    if (i++ % 512 == 0)
-                        eq.beginBlock(bands, rate, live);
-                    eq.step(l, r, stereo, channels, lowCut.follower());
-                });
-    };
+    const auto run = [&](const juce::AudioBuffer<float>& input) { driver.process(input); };
 
     run(signals::sine(mapping::bandFrequencyHz(bands[0].frequency), 0.5f, rate, 48000));
     const float before = eq.bandGain[0];
@@ -301,6 +288,6 @@ TEST(Equaliser, SwitchedOffBandDecaysItsSpectralGain)
 
     bands[0].on = false;
     run(signals::constant(0.0f, 512 * 3));
-    EXPECT_EQ(live[0].load(), 0.0f);
+    EXPECT_EQ(eq.appliedGainDb[0], 0.0f);
     EXPECT_NEAR(eq.bandGain[0], before * 0.8f * 0.8f * 0.8f, 1e-4f);
 }

@@ -46,7 +46,7 @@ TEST(ConsoleHall, FirstArrivalComesAfterPreDelayAndTank)
         // The impulse needs a whole pre-delay and a whole tank line, each in
         // half-rate steps, before the tank speaks.
         ConsoleHallStage hall;
-        hall.prepare(rate);
+        prepareAt(hall, rate);
         const int left = firstArrival(out, 0, 1);
         const int right = firstArrival(out, 1, 1);
         EXPECT_EQ(left, 2 * (hall.hallPreDelayLength + hall.hallLine1Length) + 1) << rate;
@@ -83,13 +83,13 @@ TEST(ConsoleHall, TailDecaysAndStopsOnceHallIsTurnedDown)
 TEST(ConsoleHall, TanksStopOnceTheirOutputHasDiedAway)
 {
     ConsoleHallStage hall;
-    hall.prepare(48000.0);
-    hall.beginBlock(48000.0);
+    prepareAt(hall, 48000.0);
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> control;
     control.reset(48000.0, 0.03);
     control.setCurrentAndTargetValue(1.0f);
-    const auto run = [&](int, float& l, float& r, bool stereo)
-    { hall.step(l, r, stereo, control.getNextValue()); };
+    const auto run = [&](int, float& l, float& r, bool stereo) {
+        stepPair(hall, controlsWith({{param::hall, control.getNextValue()}}), nullptr, l, r, stereo);
+    };
     runPair(signals::impulse(48000 * 4), run);
     control.setTargetValue(0.0f);
     runPair(signals::constant(0.0f, 48000 * 4), run);
@@ -116,10 +116,12 @@ TEST(ConsoleHall, AtZeroWithSilentTanksChangesNothing)
                 ASSERT_NEAR(out.getSample(ch, i), input.getSample(ch, i), 1e-6f) << ch << " " << i;
 
         ConsoleHallStage hall;
-        hall.prepare(48000.0);
-        hall.beginBlock(48000.0);
+        prepareAt(hall, 48000.0);
         const auto untouched =
-            runPair(input, [&](int, float& l, float& r, bool stereo) { hall.step(l, r, stereo, 0.0f); });
+            runPair(input,
+                    [&](int, float& l, float& r, bool stereo) {
+                        stepPair(hall, controlsWith({{param::hall, 0.0f}}), nullptr, l, r, stereo);
+                    });
         for (int ch = 0; ch < channels; ++ch)
             for (int i = 0; i < input.getNumSamples(); ++i)
                 ASSERT_EQ(untouched.getSample(ch, i), input.getSample(ch, i)) << ch << " " << i;

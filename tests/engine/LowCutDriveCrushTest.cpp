@@ -1,3 +1,4 @@
+#include "StageRig.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -63,21 +64,18 @@ double smallSignalGain(double g)
 struct StageRig
 {
     float crush = 0.0f, locut = 0.0f, drive = 0.0f, filter = 1.0f, crushFactor = 1.0f, driveFactor = 1.0f;
-    LowCutDriveCrushStage stage;
-    ChannelState channels[2];
-    int index = 0;
+    StageDriver<LowCutDriveCrushStage> driver{rate};
+    LowCutDriveCrushStage& stage = driver.stage;
+    ChannelState (&channels)[numChainChannels] = driver.channels;
 
     void run(const juce::AudioBuffer<float>& input)
     {
-        for (int i = 0; i < input.getNumSamples(); ++i, ++index)
-        {
-            const int inBlock = index % 512;
-            if (inBlock == 0)
-                stage.beginBlock(rate);
-            stage.step(inBlock, crush, locut, drive, filter, crushFactor, driveFactor, rate);
-            for (int ch = 0; ch < 2; ++ch)
-                stage.crushStep(channels[ch], stage.lowCutDrive(channels[ch], ch, input.getSample(ch, i)));
-        }
+        driver.block.voicing.crushFactor = crushFactor;
+        driver.block.voicing.driveFactor = driveFactor;
+        driver.controls = controlsWith(
+            {{param::crush, crush}, {param::locut, locut}, {param::drive, drive}, {param::filter, filter}});
+        juce::AudioBuffer<float> out(input);
+        driver.run(out);
     }
 };
 } // namespace
@@ -188,7 +186,6 @@ TEST(LowCutDriveCrush, EnvelopeAttacksIn4msAndReleasesIn150ms)
     rig.run(loud);
     const float level = rig.channels[0].envelope;
     EXPECT_NEAR(afterAttack / level, 1.0 - std::exp(-1.0), 0.02);
-    EXPECT_NEAR(rig.stage.envelopeNorm[0], level / (level + 0.02f), 1.0e-6);
 
     rig.run(signals::constant(0.0f, 7200));
     EXPECT_NEAR(rig.channels[0].envelope / level, std::exp(-1.0), 0.02);

@@ -1,3 +1,4 @@
+#include "StageRig.h"
 #include "support/CaseNames.h"
 #include "support/ProcessorHarness.h"
 
@@ -151,29 +152,37 @@ struct FilterRig
 {
     explicit FilterRig(float filterSetting = 1.0f, int block = 512) : filter(filterSetting), blockSize(block)
     {
-        lowpassNoise.prepare();
+        prepareAt(lowCut, rate, channels);
+        prepareAt(lowpassNoise, rate, channels);
     }
 
     juce::AudioBuffer<float> run(const juce::AudioBuffer<float>& input)
     {
         juce::AudioBuffer<float> out(input);
+        const auto controls = controlsWith({{param::crush, 0.0f},
+                                            {param::locut, 0.0f},
+                                            {param::drive, 0.0f},
+                                            {param::filter, filter},
+                                            {param::noise, noise}});
+        BlockControls block;
+        block.voicing.crushFactor = block.voicing.driveFactor = 1.0f;
+        block.voicing.noiseFactor = noiseFactor;
+        block.voicing.noiseBed = bed;
+        block.spuNoise = spu;
         for (int i = 0; i < out.getNumSamples(); ++i)
         {
-            const int inBlock = i % blockSize;
-            if (inBlock == 0)
+            if (i % blockSize == 0)
             {
-                lowCut.beginBlock(rate);
-                lowpassNoise.beginBlock(spu, bed, rate);
+                lowCut.beginBlock(block);
+                lowpassNoise.beginBlock(block);
             }
-            lowCut.step(inBlock, 0.0f, 0.0f, 0.0f, filter, 1.0f, 1.0f, rate);
-            lowpassNoise.step(inBlock, noise, filter);
-            for (int ch = 0; ch < out.getNumChannels(); ++ch)
-            {
-                auto& cs = channels[ch];
-                float y = lowCut.crushStep(cs, lowCut.lowCutDrive(cs, ch, out.getSample(ch, i)));
-                y = lowpassNoise.lowpass(cs, ch, y, cs.envelope, rate);
-                out.setSample(ch, i, lowpassNoise.addNoise(y, lowCut.envelopeNorm[ch], noise, noiseFactor));
-            }
+            float left = out.getSample(0, i), right = out.getSample(out.getNumChannels() - 1, i);
+            const bool stereo = out.getNumChannels() > 1;
+            stepPair(lowCut, controls, channels, left, right, stereo);
+            stepPair(lowpassNoise, controls, channels, left, right, stereo);
+            out.setSample(0, i, left);
+            if (stereo)
+                out.setSample(1, i, right);
         }
         return out;
     }
@@ -305,7 +314,7 @@ TEST(LowpassNoise, SweepPhaseAdvancesAndSurvivesPreparation)
     FilterRig rig;
     rig.run(signals::constant(0.0f, 48000));
     EXPECT_NEAR(rig.lowpassNoise.filterSweepPhase, 0.3455752, 1e-6);
-    rig.lowpassNoise.prepare();
+    prepareAt(rig.lowpassNoise, rate, rig.channels);
     EXPECT_NEAR(rig.lowpassNoise.filterSweepPhase, 0.3455752, 1e-6);
 }
 
@@ -395,7 +404,7 @@ TEST(LowpassNoise, SpuGeneratorStartsTheSameAfterEveryPreparation)
             EXPECT_EQ(rig.lowpassNoise.spuNoiseRegister != previous, k % 6 == 5) << "sample " << k;
             previous = rig.lowpassNoise.spuNoiseRegister;
         }
-        rig.lowpassNoise.prepare();
+        prepareAt(rig.lowpassNoise, rate, rig.channels);
     }
 }
 

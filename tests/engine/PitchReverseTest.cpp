@@ -1,3 +1,4 @@
+#include "StageRig.h"
 #include "support/CaseNames.h"
 #include "support/ProcessorHarness.h"
 
@@ -137,20 +138,19 @@ TEST(PitchReverse, RoundingBandAroundTheCentreLeavesTheSignalAlone)
 // The ratio follows 2^(s/12) with a time constant of 1/8.5 s.
 TEST(PitchReverse, RatioGlides)
 {
-    PitchReverseStage stage;
+    StageDriver<PitchReverseStage> driver{rate};
+    const PitchReverseStage& stage = driver.stage;
     EXPECT_FLOAT_EQ(stage.pitchRatio, 1.0f);
     const double target = std::pow(2.0, 3.0 / 12.0);
     const double step = 8.5 / rate;
+    driver.controls = controlsWith({{param::pitch, 1.0f}, {param::reverse, 0.0f}});
 
     int done = 0;
     for (int n : {1, 480, 5647, 24000})
     {
-        for (; done < n; ++done)
-        {
-            if (done % 512 == 0)
-                stage.beginBlock(rate);
-            stage.step(1.0f, 0.0f);
-        }
+        auto silence = signals::constant(0.0f, n - done);
+        driver.run(silence);
+        done = n;
         const double expected = target + (1.0 - target) * std::pow(1.0 - step, n);
         EXPECT_NEAR(stage.pitchRatio, expected, 2e-4) << "after " << n << " samples";
     }

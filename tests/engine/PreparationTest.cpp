@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "StageRig.h"
 #include "support/CaseNames.h"
 #include "support/ProcessorHarness.h"
 
@@ -51,11 +52,11 @@ TEST_P(PreparationAtRate, SizesEachStageFromTheRate)
 {
     const auto& c = GetParam();
     AuxOutputsStage aux;
-    aux.prepare(c.rate);
+    prepareAt(aux, c.rate);
     EXPECT_EQ(aux.roomLine.size(), c.room);
 
     EchoReverbStage echo;
-    echo.prepare(c.rate);
+    prepareAt(echo, c.rate);
     EXPECT_EQ(echo.echoDelay, (float)c.echoDelay);
     EXPECT_EQ(echo.echoTarget, (float)c.echoDelay);
     const int combs[3]{c.comb0, c.comb1, c.comb2};
@@ -64,7 +65,7 @@ TEST_P(PreparationAtRate, SizesEachStageFromTheRate)
     EXPECT_EQ(echo.allpassLength, c.allpass);
 
     ConsoleHallStage hall;
-    hall.prepare(c.rate);
+    prepareAt(hall, c.rate);
     const int lines[4]{hall.hallLine1Length, hall.hallLine2Length, hall.hallLine3Length,
                        hall.hallLine4Length};
     for (int k = 0; k < 4; ++k)
@@ -138,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(CommonRates, PreparationAtRate,
 TEST(Preparation, TvSetCoefficientsAt48k)
 {
     TvSetStage tv;
-    tv.prepare(48000.0);
+    prepareAt(tv, 48000.0);
     const float expected[4][5]{{0.99102986f, -1.98205972f, 0.99102986f, -1.98195696f, 0.98216242f},
                                {1.00655901f, -1.97659636f, 0.97101319f, -1.97659636f, 0.97757214f},
                                {1.05025423f, -1.67807186f, 0.74720401f, -1.67807186f, 0.79745823f},
@@ -197,23 +198,26 @@ TEST(Preparation, NonsenseRatesAndBlockSizesFallBack)
 TEST(Preparation, ReseedsTheSkipGeneratorAndResetsTheStages)
 {
     DiscSkipStage skip;
-    skip.prepare();
+    prepareAt(skip, 48000.0);
     skip.skipRandom.nextInt(100);
     skip.skipWritePos = 1234;
-    skip.prepare();
+    prepareAt(skip, 48000.0);
     EXPECT_EQ(skip.skipWritePos, 0u);
     EXPECT_EQ(skip.skipCountdown, 1);
     juce::Random fresh(53596);
     EXPECT_EQ(skip.skipRandom.nextInt(1000000), fresh.nextInt(1000000));
 
     AssetRateMemcardStage assetRate;
-    assetRate.beginBlock(3, 48000.0);
-    assetRate.prepare();
+    prepareAt(assetRate, 48000.0);
+    BlockControls block;
+    block.assetRateIndex = 3;
+    assetRate.beginBlock(block);
+    prepareAt(assetRate, 48000.0);
     EXPECT_EQ(assetRate.assetRateIndex, -1);
 
     LowpassNoiseStage noise;
     noise.spuNoiseRegister = 7u;
-    noise.prepare();
+    prepareAt(noise, 48000.0);
     EXPECT_EQ(noise.spuNoiseRegister, 19029u);
 }
 
@@ -225,20 +229,20 @@ TEST(Preparation, SmoothersLandOnTheirValuesAndThenRampOver30ms)
         h.set("mix", 0.25f);
         h.set("power", 0.0f);
         h.prepare();
-        EXPECT_FLOAT_EQ(h.proc.smoother(VekAudioProcessor::sMix).getCurrentValue(), 0.25f);
-        EXPECT_FLOAT_EQ(h.proc.smoother(VekAudioProcessor::sPower).getCurrentValue(), 0.0f);
+        EXPECT_FLOAT_EQ(h.proc.smoother(param::mix).getCurrentValue(), 0.25f);
+        EXPECT_FLOAT_EQ(h.proc.smoother(param::power).getCurrentValue(), 0.0f);
 
         h.set("mix", 0.75f);
         const int ramp = (int)std::floor(0.03 * rate);
         juce::AudioBuffer<float> b(2, ramp - 1);
         b.clear();
         h.process(b, 97); // the ramp does not care about the block length
-        EXPECT_LT(h.proc.smoother(VekAudioProcessor::sMix).getCurrentValue(), 0.75f);
+        EXPECT_LT(h.proc.smoother(param::mix).getCurrentValue(), 0.75f);
         juce::AudioBuffer<float> one(2, 1);
         one.clear();
         h.process(one);
-        EXPECT_FLOAT_EQ(h.proc.smoother(VekAudioProcessor::sMix).getCurrentValue(), 0.75f);
-        EXPECT_FALSE(h.proc.smoother(VekAudioProcessor::sMix).isSmoothing());
+        EXPECT_FLOAT_EQ(h.proc.smoother(param::mix).getCurrentValue(), 0.75f);
+        EXPECT_FALSE(h.proc.smoother(param::mix).isSmoothing());
     }
 }
 } // namespace

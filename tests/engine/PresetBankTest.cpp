@@ -1,4 +1,5 @@
 #include "engine/PresetBank.h"
+#include "support/PostedMessages.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -11,25 +12,11 @@
 #include <set>
 #include <thread>
 
-namespace juce
-{
-// Defined by the Linux message loop; lets a test deliver posted messages
-// without a modal loop.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 constexpr float infinity = std::numeric_limits<float>::infinity();
 constexpr float defaultVoicing[presetVoicingCount]{1.0f, 1.0f, 0.35f, 1.0f, 1.0f, 1.15f, 1.0f};
-
-void deliverPostedMessages()
-{
-    while (juce::dispatchNextMessageOnSystemQueue(true))
-    {
-    }
-}
 
 PresetRecord makeRecord(const juce::String& name, float seed)
 {
@@ -97,7 +84,7 @@ bool lockIsFreeForOtherThreads(const PresetBank& bank)
 int knobIndex(const char* id)
 {
     for (int i = 0; i < presetKnobCount; ++i)
-        if (juce::String(presetKnobIds[i]) == id)
+        if (param::idOf(presetKnobs[i]) == id)
             return i;
     return -1;
 }
@@ -110,7 +97,7 @@ TEST(PresetBank, KnobIdsAreTheRecordOrder)
         "pitch",  "reverse", "echo",  "verb",   "width", "imager", "imgxov", "dlydiv", "dlypp",
         "adpcm",  "srate",   "hall",  "tvset",  "skip",  "slam",   "nspu"};
     for (int i = 0; i < presetKnobCount; ++i)
-        EXPECT_STREQ(presetKnobIds[i], expected[i]) << i;
+        EXPECT_EQ(param::idOf(presetKnobs[i]), expected[i]) << i;
 }
 
 TEST(PresetBank, EmptyContentKeepsTheSplashTextsAndSelectsNothing)
@@ -369,7 +356,7 @@ TEST(PresetBank, SanitiseClampsEveryField)
             EXPECT_FLOAT_EQ(record.voicing[i], expected) << "voicing " << i;
         }
         for (int i = 0; i < presetKnobCount; ++i)
-            EXPECT_FLOAT_EQ(record.knobs[i], c.knob) << presetKnobIds[i];
+            EXPECT_FLOAT_EQ(record.knobs[i], c.knob) << param::idOf(presetKnobs[i]);
         for (int i = 0; i < presetBandCount; ++i)
         {
             const auto& band = record.bands[i];

@@ -5,6 +5,13 @@
 
 namespace
 {
+BlockControls auxChoice(int choice)
+{
+    BlockControls block;
+    block.auxChoice = choice;
+    return block;
+}
+
 constexpr double rate = 48000.0;
 
 ProcessorHarness& atRest(ProcessorHarness& h)
@@ -80,11 +87,12 @@ INSTANTIATE_TEST_SUITE_P(Rates, TvSetAtLowRate, ::testing::Values(8000.0, 11025.
 TEST(TvSet, LoudMaterialSaturatesAndDucks)
 {
     TvSetStage tv;
-    tv.prepare(rate);
+    prepareAt(tv, rate);
     ChannelState channels[2];
-    const auto out =
-        runPair(signals::sine(1000.0, 2.0f, rate, 48000),
-                [&](int, float& l, float& r, bool stereo) { tv.step(l, r, stereo, 1.0f, channels); });
+    const auto out = runPair(signals::sine(1000.0, 2.0f, rate, 48000),
+                             [&](int, float& l, float& r, bool stereo) {
+                                 stepPair(tv, controlsWith({{param::tvset, 1.0f}}), channels, l, r, stereo);
+                             });
     // tanh is at most 1, divided by 1.55, and the follower has caught the level.
     EXPECT_LE(signals::peak(out, 0), 1.0 / 1.55);
     const float level = tv.tvLevel;
@@ -123,10 +131,11 @@ TEST(AuxOut, PhonesIsBoundedAndNarrowsTheSide)
 TEST(AuxOut, RoomIsMonoBoundedAndItsGainStaysInRange)
 {
     AuxOutputsStage aux;
-    aux.prepare(rate);
-    aux.beginBlock(AuxOutputsStage::auxRoom, rate);
+    prepareAt(aux, rate);
+    aux.beginBlock(auxChoice(AuxOutputsStage::auxRoom));
     ChannelState channels[2];
-    const auto room = [&](int, float& l, float& r, bool stereo) { aux.step(l, r, stereo, channels); };
+    const auto room = [&](int, float& l, float& r, bool stereo)
+    { stepPair(aux, SampleControls{}, channels, l, r, stereo); };
     const auto input = signals::noise(48000 * 2, 3.0f, 4);
     const auto out = runPair(input, room);
     for (int i = 0; i < input.getNumSamples(); ++i)
@@ -150,11 +159,11 @@ TEST(AuxOut, RoomIsMonoBoundedAndItsGainStaysInRange)
 TEST(AuxOut, RoomFirstReflectionArrivesAfter11Ms)
 {
     AuxOutputsStage aux;
-    aux.prepare(rate);
-    aux.beginBlock(AuxOutputsStage::auxRoom, rate);
+    prepareAt(aux, rate);
+    aux.beginBlock(auxChoice(AuxOutputsStage::auxRoom));
     ChannelState channels[1];
-    const auto out = runPair(signals::impulse(6000, 0, 1.0f, 1),
-                             [&](int, float& l, float& r, bool stereo) { aux.step(l, r, stereo, channels); });
+    const auto out = runPair(signals::impulse(6000, 0, 1.0f, 1), [&](int, float& l, float& r, bool stereo)
+                             { stepPair(aux, SampleControls{}, channels, l, r, stereo); });
     EXPECT_EQ(aux.roomTaps[0], 542);
     EXPECT_EQ(aux.roomTaps[4], 3811);
     const int reflection = signals::peakIndex(out, 0, 300, 1000);
@@ -169,18 +178,18 @@ TEST(AuxOut, StagesAtRestLeaveTheirStateUntouched)
     TvSetStage tv;
     AuxOutputsStage aux;
     SlamStage slam;
-    tv.prepare(rate);
-    aux.prepare(rate);
-    aux.beginBlock(AuxOutputsStage::auxOff, rate);
-    slam.prepare();
+    prepareAt(tv, rate);
+    prepareAt(aux, rate);
+    aux.beginBlock(auxChoice(AuxOutputsStage::auxOff));
+    prepareAt(slam, rate);
     ChannelState channels[2];
     const auto input = signals::noise(9600, 0.9f, 6);
     const auto out = runPair(input,
                              [&](int, float& l, float& r, bool stereo)
                              {
-                                 tv.step(l, r, stereo, 0.0f, channels);
-                                 aux.step(l, r, stereo, channels);
-                                 slam.step(l, r, stereo, 0.0f);
+                                 stepPair(tv, controlsWith({{param::tvset, 0.0f}}), channels, l, r, stereo);
+                                 stepPair(aux, SampleControls{}, channels, l, r, stereo);
+                                 stepPair(slam, controlsWith({{param::slam, 0.0f}}), nullptr, l, r, stereo);
                              });
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < input.getNumSamples(); ++i)

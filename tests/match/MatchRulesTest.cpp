@@ -479,8 +479,8 @@ TEST(MatchEffects, EraFollowsTheFilterButKeepsACharactersLowerRate)
     {
         EffectsRig rig;
         rig.eq.lowPassHz = lowPass;
-        rig.start.value[MatchStartingValues::srate] = startRate;
-        rig.start.value[MatchStartingValues::nspu] = 0.0f;
+        rig.start.value[param::srate] = startRate;
+        rig.start.value[param::nspu] = 0.0f;
         const auto result = rig.apply();
         EXPECT_EQ(result.era, era) << lowPass;
         EXPECT_FLOAT_EQ(rig["nspu"], era > 0 ? 1.0f : 0.0f) << lowPass;
@@ -490,8 +490,8 @@ TEST(MatchEffects, EraFollowsTheFilterButKeepsACharactersLowerRate)
 TEST(MatchEffects, HallAndSlamStartsAboveTheirLimitsAreCut)
 {
     EffectsRig rig;
-    rig.start.value[MatchStartingValues::hall] = 0.8f;
-    rig.start.value[MatchStartingValues::slam] = 0.9f;
+    rig.start.value[param::hall] = 0.8f;
+    rig.start.value[param::slam] = 0.9f;
     rig.apply();
     EXPECT_FLOAT_EQ(rig["hall"], 0.6f);
     EXPECT_FLOAT_EQ(rig["slam"], 0.7f);

@@ -347,7 +347,7 @@ TEST_F(MatchRun, TheSelectedCharacterNamesTheStyleLineAndItsValuesAreTheStart)
     record.name = "Neon Dusk";
     for (int k = 0; k < presetKnobCount; ++k)
     {
-        const juce::String id = presetKnobIds[k];
+        const juce::String& id = param::idOf(presetKnobs[k]);
         record.knobs[k] = id == "hall" ? 0.8f : id == "slam" ? 0.9f : id == "filter" ? 0.6f : 0.5f;
     }
     bank.presets.add(record);

@@ -1,5 +1,7 @@
 #include "HostedPlugin.h"
 
+#include "ParameterCatalogue.h"
+
 #include <cmath>
 
 namespace korvalen::testhost
@@ -172,39 +174,7 @@ juce::String HostedPlugin::getText(const juce::String& id) const
 
 bool HostedPlugin::applySetting(const juce::String& assignment, juce::String& error)
 {
-    const auto id = assignment.upToFirstOccurrenceOf("=", false, false).trim();
-    const auto value = assignment.fromFirstOccurrenceOf("=", false, false).trim();
-
-    if (id.isEmpty() || !assignment.containsChar('='))
-    {
-        error = "expected id=value, got \"" + assignment + "\"";
-        return false;
-    }
-
-    auto* parameter = findParameter(id);
-
-    if (parameter == nullptr)
-    {
-        error = "no parameter \"" + id + "\"";
-        return false;
-    }
-
-    if (value.startsWithChar('#'))
-    {
-        const auto normalised = value.substring(1).getFloatValue();
-
-        if (!std::isfinite(normalised))
-        {
-            error = "not a number: " + value;
-            return false;
-        }
-
-        parameter->setValueNotifyingHost(juce::jlimit(0.0f, 1.0f, normalised));
-        return true;
-    }
-
-    parameter->setValueNotifyingHost(juce::jlimit(0.0f, 1.0f, parameter->getValueForText(value)));
-    return true;
+    return ParameterCatalogue(*this).apply(assignment, error);
 }
 
 bool HostedPlugin::supportsLayout(const juce::AudioChannelSet& input,

@@ -60,7 +60,7 @@ public:
     float getNormalised(const juce::String& id) const;
     juce::String getText(const juce::String& id) const;
 
-    // "id=text" sets through the plug-in's own text conversion; "id=#0.25" sets a normalised value.
+    // "id=value" as korvalen-host's --set takes it; a value the parameter does not take sets nothing.
     bool applySetting(const juce::String& assignment, juce::String& error);
 
     // Bus layouts are only negotiable while the plug-in is not prepared.

@@ -2,8 +2,13 @@
 #include "DemoSignal.h"
 #include "EditorWindow.h"
 #include "HostedPlugin.h"
+#include "ParameterCatalogue.h"
+
+#include "engine/PresetBank.h"
 
 #include <iostream>
+#include <map>
+#include <set>
 
 using namespace korvalen::testhost;
 
@@ -18,11 +23,47 @@ const char* const usage = R"(usage:
   korvalen-host editor [bundle] --out shot.png [--ms 1000] [--set id=value ...]
 
 The bundle defaults to $KORVALEN_VST3, then the build tree's KORVALEN.vst3, then ~/.vst3/KORVALEN.vst3.
-editor opens the plug-in's window in a native window (an X display with a window manager is needed,
-e.g. tools/with-display.sh) while audio runs, waits --ms milliseconds and writes what it shows as PNG.
---set takes the parameter id (or display name) and a value as the plug-in shows it ("0.25", "1/8", "On");
-"id=#0.3" sets a normalised value instead.
+list shows every parameter's id, name, range or choices, default and value. --set takes the id (or the
+name) and a value as list shows it: a number within the range ("crush=0.6", "eq1g=-6"), or a choice in
+any case ("dlydiv=1/8D", "aux=phones", "city=SLOT 7" or the character's name, "city=vhs deck");
+"id=#0.3" sets a normalised value from #0 to #1 instead.
+render --demo plays the host's own two bars of music at --bpm; --tail adds seconds of silence after
+the input (the plug-in reports 0.1 s). editor opens the plug-in's window in a native window (an X
+display with a window manager is needed, e.g. tools/with-display.sh) while audio runs, waits --ms
+milliseconds and writes what it shows as PNG.
 )";
+
+const char* const seeHelp = "(korvalen-host --help shows how to call it)\n";
+
+struct NumberOption
+{
+    const char* what; // what the option takes, for the message
+    double lowest, highest;
+    bool whole;
+};
+
+const std::map<juce::String, NumberOption> numberOptions{
+    {"--rate", {"a sample rate from 8000 to 384000 Hz", 8000.0, 384000.0, false}},
+    {"--block", {"a block size from 1 to 65536 samples", 1.0, 65536.0, true}},
+    {"--bpm", {"a tempo from 20 to 400 bpm", 20.0, 400.0, false}},
+    {"--tail", {"a tail from 0 to 60 s", 0.0, 60.0, false}},
+    {"--ms", {"a time from 0 to 600000 ms", 0.0, 600000.0, true}},
+};
+
+// The options each command takes, and how many files it takes after the optional bundle.
+struct CommandShape
+{
+    std::set<juce::String> options;
+    int files;
+};
+
+const std::map<juce::String, CommandShape> commands{
+    {"list", {{}, 0}},
+    {"render", {{"--in", "--demo", "--out", "--rate", "--block", "--bpm", "--tail", "--set"}, 0}},
+    {"state-save", {{"--set"}, 1}},
+    {"state-load", {{}, 1}},
+    {"editor", {{"--out", "--ms", "--set"}, 0}},
+};
 
 struct Options
 {
@@ -30,63 +71,81 @@ struct Options
     juce::StringArray settings;
     juce::String inFile, outFile;
     bool demo = false;
-    double rate = 0.0;
-    int block = 512;
-    double bpm = 120.0;
-    double tailSeconds = -1.0;
-    int milliseconds = 1000;
+    std::map<juce::String, double> numbers;
+
+    double number(const juce::String& option, double otherwise) const
+    {
+        const auto found = numbers.find(option);
+        return found != numbers.end() ? found->second : otherwise;
+    }
 };
 
-bool parse(const juce::StringArray& args, Options& options, juce::String& error)
+bool parse(const juce::String& command, const juce::StringArray& args, Options& options, juce::String& error)
 {
-    for (int i = 0; i < args.size(); ++i)
+    const auto& shape = commands.at(command);
+
+    for (int i = 0; i < args.size() && error.isEmpty(); ++i)
     {
         const auto& arg = args[i];
-        auto next = [&]() -> juce::String
+
+        if (!arg.startsWith("--"))
         {
-            if (i + 1 >= args.size())
-            {
-                error = arg + " needs a value";
-                return {};
-            }
-            return args[++i];
-        };
+            options.positional.add(arg);
+            continue;
+        }
+
+        const bool known = arg == "--in" || arg == "--out" || arg == "--demo" || arg == "--set" ||
+                           numberOptions.count(arg) > 0;
+
+        if (!known)
+        {
+            error = "unknown option " + arg;
+            break;
+        }
+
+        if (shape.options.count(arg) == 0)
+        {
+            error = command + " does not take " + arg;
+            break;
+        }
+
+        if (arg == "--demo")
+        {
+            options.demo = true;
+            continue;
+        }
+
+        if (i + 1 >= args.size())
+        {
+            error = arg + " needs a value";
+            break;
+        }
+
+        const auto value = args[++i];
 
         if (arg == "--in")
-            options.inFile = next();
+            options.inFile = value;
         else if (arg == "--out")
-            options.outFile = next();
-        else if (arg == "--demo")
-            options.demo = true;
-        else if (arg == "--rate")
-            options.rate = next().getDoubleValue();
-        else if (arg == "--block")
-            options.block = next().getIntValue();
-        else if (arg == "--bpm")
-            options.bpm = next().getDoubleValue();
-        else if (arg == "--tail")
-            options.tailSeconds = next().getDoubleValue();
-        else if (arg == "--ms")
-            options.milliseconds = next().getIntValue();
+            options.outFile = value;
         else if (arg == "--set")
-            options.settings.add(next());
-        else if (arg.startsWith("--"))
-            error = "unknown option " + arg;
+            options.settings.add(value);
         else
-            options.positional.add(arg);
+        {
+            const auto& option = numberOptions.at(arg);
+            const auto number = parseNumber(value);
 
-        if (error.isNotEmpty())
-            return false;
+            if (!number || *number < option.lowest || *number > option.highest ||
+                (option.whole && *number != std::floor(*number)))
+                error = arg + " takes " + option.what + ", not \"" + value + "\"";
+            else
+                options.numbers[arg] = *number;
+        }
     }
 
-    if (options.block < 1 || options.block > 65536)
-        error = "--block must be between 1 and 65536";
-    else if (options.rate < 0.0 || (options.rate > 0.0 && (options.rate < 8000.0 || options.rate > 384000.0)))
-        error = "--rate must be between 8000 and 384000";
-    else if (options.bpm < 20.0 || options.bpm > 400.0)
-        error = "--bpm must be between 20 and 400";
-    else if (options.milliseconds < 0 || options.milliseconds > 600000)
-        error = "--ms must be between 0 and 600000";
+    if (error.isEmpty() && options.positional.size() > shape.files + 1)
+        error = "unexpected argument \"" + options.positional[shape.files + 1] + "\"";
+    else if (error.isEmpty() && options.positional.size() < shape.files)
+        error = command + " needs a file name";
 
     return error.isEmpty();
 }
@@ -104,26 +163,49 @@ juce::String takeBundle(Options& options, int argumentsAfterBundle)
     return defaultBundlePath();
 }
 
+// The display shows a character's name, which the VST3 interface does not carry (its choice texts are
+// the slots), so the host takes the names from the factory set the bundle is built with.
+juce::StringArray characterNames()
+{
+    juce::StringArray names;
+
+    for (const auto& record : makeFactoryPresetSnapshot().presets)
+        names.add(record.name);
+
+    return names;
+}
+
+ParameterCatalogue catalogueOf(HostedPlugin& plugin)
+{
+    return ParameterCatalogue(plugin, characterNames());
+}
+
+int fail(const juce::String& message)
+{
+    std::cerr << "korvalen-host: " << message << "\n";
+    return 1;
+}
+
 std::unique_ptr<HostedPlugin> loadOrReport(const juce::String& bundle, double rate, int block)
 {
     juce::String error;
     auto plugin = HostedPlugin::load(bundle, error, rate, block);
 
     if (plugin == nullptr)
-        std::cerr << "korvalen-host: " << error << "\n";
+        fail(error);
 
     return plugin;
 }
 
-bool applySettings(HostedPlugin& plugin, const juce::StringArray& settings)
+bool applySettings(const ParameterCatalogue& catalogue, const juce::StringArray& settings)
 {
     for (const auto& setting : settings)
     {
         juce::String error;
 
-        if (!plugin.applySetting(setting, error))
+        if (!catalogue.apply(setting, error))
         {
-            std::cerr << "korvalen-host: " << error << "\n";
+            fail("--set " + setting + ": " + error);
             return false;
         }
     }
@@ -131,22 +213,58 @@ bool applySettings(HostedPlugin& plugin, const juce::StringArray& settings)
     return true;
 }
 
-void printParameters(HostedPlugin& plugin, bool withDefaults)
+juce::String padded(const juce::String& text, int width)
 {
-    const auto parameters = plugin.parameters();
-    std::cout << "# " << plugin.getName() << ": " << parameters.size() << " parameters\n";
-    std::cout << "index\tid\tname\t" << (withDefaults ? "default\tdefault text\t" : "") << "value\ttext\n";
+    return text + juce::String::repeatedString(" ", juce::jmax(0, width - text.length()));
+}
 
-    for (int i = 0; i < parameters.size(); ++i)
+void printParameters(HostedPlugin& plugin, const ParameterCatalogue& catalogue)
+{
+    std::vector<juce::StringArray> rows{{"id", "name", "range or choices", "default", "value"}};
+
+    for (const auto& entry : catalogue.all())
+        rows.push_back({entry.id, entry.name, entry.valuesSummary(),
+                        entry.textOf(entry.parameter->getDefaultValue()),
+                        entry.textOf(entry.parameter->getValue())});
+
+    int widths[5]{};
+    for (const auto& row : rows)
+        for (int column = 0; column < 5; ++column)
+            widths[column] = juce::jmax(widths[column], row[column].length());
+
+    std::cout << "# " << plugin.getName() << ": " << catalogue.all().size()
+              << " parameters; --set takes the id (or the name) and a value as shown here\n";
+
+    for (const auto& row : rows)
     {
-        auto* p = parameters[i];
-        std::cout << i << '\t' << HostedPlugin::hostedIdOf(*p) << '\t' << p->getName(1024) << '\t';
+        juce::String line;
+        for (int column = 0; column < 5; ++column)
+            line << padded(row[column], column < 4 ? widths[column] + 2 : 0);
+        std::cout << line.trimEnd() << "\n";
+    }
 
-        if (withDefaults)
-            std::cout << juce::String(p->getDefaultValue(), 6) << '\t'
-                      << p->getText(p->getDefaultValue(), 1024) << '\t';
+    for (const auto& entry : catalogue.all())
+    {
+        if (entry.choiceNames.isEmpty())
+            continue;
 
-        std::cout << juce::String(p->getValue(), 6) << '\t' << p->getText(p->getValue(), 1024) << '\n';
+        std::cout << "# " << entry.id << " also takes the name the display shows:\n";
+        juce::String line;
+
+        for (int i = 0; i < entry.choiceNames.size(); ++i)
+        {
+            const auto item = entry.choices[i] + ": " + entry.choiceNames[i];
+
+            if (line.length() + item.length() > 100)
+            {
+                std::cout << "#  " << line << "\n";
+                line.clear();
+            }
+
+            line << (line.isEmpty() ? "" : ", ") << item;
+        }
+
+        std::cout << "#  " << line << "\n";
     }
 }
 
@@ -157,70 +275,96 @@ int list(Options& options)
     if (plugin == nullptr)
         return 1;
 
-    printParameters(*plugin, true);
+    printParameters(*plugin, catalogueOf(*plugin));
     return 0;
+}
+
+// What the host does to the file's audio before the plug-in hears it, said in one line each.
+bool readInput(const Options& options, juce::AudioBuffer<float>& input, double& rate)
+{
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile(options.inFile);
+    const auto name = file.getFileName();
+    juce::String error;
+    double fileRate = 0.0;
+
+    if (!readAudioFile(file, input, fileRate, error))
+    {
+        fail(error);
+        return false;
+    }
+
+    if (input.getNumChannels() == 1)
+        std::cout << name << " is mono: the host feeds its channel to both of the plug-in's inputs\n";
+    else if (input.getNumChannels() > 2)
+        std::cout << name << " has " << input.getNumChannels()
+                  << " channels: the plug-in takes 2, so channels 3 to " << input.getNumChannels()
+                  << " are left out\n";
+
+    if (options.numbers.count("--rate") == 0)
+    {
+        const auto& option = numberOptions.at("--rate");
+
+        if (fileRate < option.lowest || fileRate > option.highest)
+        {
+            fail(name + " is at " + juce::String(fileRate) + " Hz; the host renders at " + option.what +
+                 " (--rate resamples)");
+            return false;
+        }
+
+        rate = fileRate;
+    }
+    else if (std::abs(fileRate - rate) > 1.0e-6)
+    {
+        std::cout << name << " is at " << fileRate << " Hz: the host resamples it to " << rate << " Hz\n";
+        input = resample(input, fileRate, rate);
+    }
+
+    return true;
 }
 
 int render(Options& options)
 {
     if (options.outFile.isEmpty() || options.demo == options.inFile.isNotEmpty())
     {
-        std::cerr << "korvalen-host: render needs --out and exactly one of --in or --demo\n" << usage;
+        std::cerr << "korvalen-host: render needs --out and exactly one of --in or --demo\n" << seeHelp;
         return 2;
     }
 
+    const auto bundle = takeBundle(options, 0);
+    const double bpm = options.number("--bpm", 120.0);
+    const int block = (int)options.number("--block", 512.0);
+    double rate = options.number("--rate", 48000.0);
     juce::AudioBuffer<float> input;
-    double rate = options.rate > 0.0 ? options.rate : 48000.0;
 
     if (options.demo)
-    {
-        input = makeDemoPhrase(rate, options.bpm);
-    }
-    else
-    {
-        juce::String error;
-        double fileRate = 0.0;
+        input = makeDemoPhrase(rate, bpm);
+    else if (!readInput(options, input, rate))
+        return 1;
 
-        if (!readAudioFile(juce::File::getCurrentWorkingDirectory().getChildFile(options.inFile), input,
-                           fileRate, error))
-        {
-            std::cerr << "korvalen-host: " << error << "\n";
-            return 1;
-        }
+    auto plugin = loadOrReport(bundle, rate, block);
 
-        if (options.rate > 0.0)
-            input = resample(input, fileRate, rate);
-        else
-            rate = fileRate;
-    }
-
-    auto plugin = loadOrReport(takeBundle(options, 0), rate, options.block);
-
-    if (plugin == nullptr || !applySettings(*plugin, options.settings))
+    if (plugin == nullptr || !applySettings(catalogueOf(*plugin), options.settings))
         return 1;
 
     Transport transport;
-    transport.bpm = options.bpm;
+    transport.bpm = bpm;
     plugin->playHead().setTransport(transport);
-    plugin->prepare(rate, options.block);
+    plugin->prepare(rate, block);
 
-    const double tail = options.tailSeconds >= 0.0
-                            ? options.tailSeconds
-                            : juce::jmax(0.0, plugin->instance().getTailLengthSeconds());
-    const auto output = plugin->render(input, (int)std::ceil(juce::jmin(tail, 60.0) * rate));
+    const double tail = options.number("--tail", juce::jmax(0.0, plugin->instance().getTailLengthSeconds()));
+    const int tailSamples = (int)std::ceil(tail * rate);
+    const auto output = plugin->render(input, tailSamples);
     plugin->release();
 
     juce::String error;
     const auto outFile = juce::File::getCurrentWorkingDirectory().getChildFile(options.outFile);
 
     if (!writeWavFile(outFile, output, rate, error))
-    {
-        std::cerr << "korvalen-host: " << error << "\n";
-        return 1;
-    }
+        return fail(error);
 
-    std::cout << "wrote " << outFile.getFullPathName() << ": " << output.getNumSamples() << " samples, "
-              << output.getNumChannels() << " channels at " << rate << " Hz, peak "
+    std::cout << "wrote " << outFile.getFullPathName() << ": " << output.getNumChannels() << " channels, "
+              << juce::String(output.getNumSamples() / rate, 2) << " s at " << rate << " Hz (the last "
+              << juce::String(tailSamples / rate, 2) << " s of it the tail), peak "
               << juce::Decibels::toString(
                      juce::Decibels::gainToDecibels(output.getMagnitude(0, output.getNumSamples())))
               << "\n";
@@ -230,26 +374,16 @@ int render(Options& options)
 int stateSave(Options& options)
 {
     const auto bundle = takeBundle(options, 1);
-
-    if (options.positional.size() != 1)
-    {
-        std::cerr << usage;
-        return 2;
-    }
-
     auto plugin = loadOrReport(bundle, 48000.0, 512);
 
-    if (plugin == nullptr || !applySettings(*plugin, options.settings))
+    if (plugin == nullptr || !applySettings(catalogueOf(*plugin), options.settings))
         return 1;
 
     const auto state = plugin->getState();
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile(options.positional[0]);
 
     if (!file.replaceWithData(state.getData(), state.getSize()))
-    {
-        std::cerr << "korvalen-host: cannot write " << file.getFullPathName() << "\n";
-        return 1;
-    }
+        return fail("cannot write " + file.getFullPathName());
 
     std::cout << "wrote " << state.getSize() << " bytes to " << file.getFullPathName() << "\n";
     return 0;
@@ -258,52 +392,52 @@ int stateSave(Options& options)
 int stateLoad(Options& options)
 {
     const auto bundle = takeBundle(options, 1);
-
-    if (options.positional.size() != 1)
-    {
-        std::cerr << usage;
-        return 2;
-    }
-
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile(options.positional[0]);
     juce::MemoryBlock state;
 
-    if (!file.loadFileAsData(state))
-    {
-        std::cerr << "korvalen-host: cannot read " << file.getFullPathName() << "\n";
-        return 1;
-    }
+    if (!file.existsAsFile() || !file.loadFileAsData(state))
+        return fail("cannot read " + file.getFullPathName());
 
     auto plugin = loadOrReport(bundle, 48000.0, 512);
 
     if (plugin == nullptr)
         return 1;
 
+    const auto catalogue = catalogueOf(*plugin);
+    juce::String problem;
+    juce::StringArray missing;
+
+    if (!catalogue.checkHostState(state, problem, missing))
+        return fail(file.getFileName() + " is " + problem);
+
+    if (!missing.isEmpty())
+        std::cout << file.getFileName() << " holds " << (int)catalogue.all().size() - missing.size()
+                  << " of the " << catalogue.all().size()
+                  << " parameters; the rest keep their defaults: " << missing.joinIntoString(", ") << "\n";
+
     plugin->setState(state.getData(), state.getSize());
-    printParameters(*plugin, false);
+    printParameters(*plugin, catalogue);
     return 0;
 }
+
 int editor(Options& options)
 {
     if (options.outFile.isEmpty())
     {
-        std::cerr << "korvalen-host: editor needs --out\n" << usage;
+        std::cerr << "korvalen-host: editor needs --out\n" << seeHelp;
         return 2;
     }
 
     auto plugin = loadOrReport(takeBundle(options, 0), 48000.0, 480);
 
-    if (plugin == nullptr || !applySettings(*plugin, options.settings))
+    if (plugin == nullptr || !applySettings(catalogueOf(*plugin), options.settings))
         return 1;
 
     const auto outFile = juce::File::getCurrentWorkingDirectory().getChildFile(options.outFile);
     juce::String error;
 
-    if (!captureEditor(*plugin, options.milliseconds, outFile, error))
-    {
-        std::cerr << "korvalen-host: " << error << "\n";
-        return 1;
-    }
+    if (!captureEditor(*plugin, (int)options.number("--ms", 1000.0), outFile, error))
+        return fail(error);
 
     std::cout << "wrote " << outFile.getFullPathName() << "\n";
     return 0;
@@ -327,12 +461,18 @@ int main(int argc, char** argv)
     const auto command = args[0];
     args.remove(0);
 
+    if (commands.count(command) == 0)
+    {
+        std::cerr << "korvalen-host: unknown command " << command << "\n" << seeHelp;
+        return 2;
+    }
+
     Options options;
     juce::String error;
 
-    if (!parse(args, options, error))
+    if (!parse(command, args, options, error))
     {
-        std::cerr << "korvalen-host: " << error << "\n" << usage;
+        std::cerr << "korvalen-host: " << error << "\n" << seeHelp;
         return 2;
     }
 
@@ -344,9 +484,6 @@ int main(int argc, char** argv)
         return stateSave(options);
     if (command == "state-load")
         return stateLoad(options);
-    if (command == "editor")
-        return editor(options);
 
-    std::cerr << "korvalen-host: unknown command " << command << "\n" << usage;
-    return 2;
+    return editor(options);
 }
