@@ -130,6 +130,7 @@ VekEditor::VekEditor(VekAudioProcessor& p)
 
     setSize(editorWidth, editorHeight);
     startTimerHz(26);
+    screen.followOwnersTimer();
 }
 
 VekEditor::~VekEditor()
@@ -187,16 +188,15 @@ void VekEditor::renderChassis()
     chassisImage = chassis::renderPicture(getWidth(), getHeight());
 }
 
-void VekEditor::paint(juce::Graphics& g)
+namespace
 {
-    ++paintCount;
-    if (chassisImage.isValid())
-        g.drawImageAt(chassisImage, 0, 0);
-    chassis::drawCable(g, audioProcessor.parameters.getRawParameterValue("aux")->load());
-    chassis::drawPowerLamp(g, powerLevel);
+bool drawsScaled(juce::Graphics& g)
+{
+    return g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f;
 }
+} // namespace
 
-void VekEditor::paintOverChildren(juce::Graphics& g)
+lightspill::Inputs VekEditor::currentSpillInputs() const
 {
     lightspill::Inputs inputs;
     inputs.grid = screen.spillGrid;
@@ -204,16 +204,79 @@ void VekEditor::paintOverChildren(juce::Graphics& g)
     inputs.power = audioProcessor.parameters.getRawParameterValue("power")->load() > 0.5f;
     inputs.powerLevel = powerLevel;
     inputs.stereoLevel = stereoLevel;
+    return inputs;
+}
 
+void VekEditor::refreshSpill(const lightspill::Inputs& inputs)
+{
+    if (spillImage.isValid() && inputs == spillInputs)
+        return;
+    spillTransparent = lightspill::compute(spillImage, inputs);
+    lightspill::stretch(spillImage, spillTransparent, spillStretched);
+    spillInputs = inputs;
+    ++spillComputations;
+}
+
+const juce::Image& VekEditor::composedPicture()
+{
+    const float aux = audioProcessor.parameters.getRawParameterValue("aux")->load();
+    if (!backdrop.isValid() || aux != backdropAux || powerLevel != backdropLamp)
+    {
+        backdrop = chassisImage.createCopy();
+        juce::Graphics g(backdrop);
+        chassis::drawCable(g, aux);
+        chassis::drawPowerLamp(g, powerLevel);
+        backdropAux = aux;
+        backdropLamp = powerLevel;
+        ++backdropVersion;
+    }
+
+    const auto inputs = currentSpillInputs();
+    if (lightspill::isDark(inputs))
+        return backdrop;
+    refreshSpill(inputs);
+    if (!composed.isValid() || composedBackdrop != backdropVersion || composedSpill != spillComputations)
+    {
+        juce::RectangleList<int> children;
+        for (auto* child : getChildren())
+            if (child->isVisible())
+                children.add(child->getBounds());
+        lightspill::composeOver(spillStretched, backdrop, children, composed);
+        composedBackdrop = backdropVersion;
+        composedSpill = spillComputations;
+    }
+    return composed;
+}
+
+void VekEditor::paint(juce::Graphics& g)
+{
+    ++paintCount;
+    if (!chassisImage.isValid() || drawsScaled(g))
+    {
+        if (chassisImage.isValid())
+            g.drawImageAt(chassisImage, 0, 0);
+        chassis::drawCable(g, audioProcessor.parameters.getRawParameterValue("aux")->load());
+        chassis::drawPowerLamp(g, powerLevel);
+        return;
+    }
+    g.drawImageAt(composedPicture(), 0, 0);
+}
+
+void VekEditor::paintOverChildren(juce::Graphics& g)
+{
+    const auto inputs = currentSpillInputs();
     if (lightspill::isDark(inputs))
         return;
+    refreshSpill(inputs);
 
-    if (!spillImage.isValid() || inputs != spillInputs)
+    if (chassisImage.isValid() && !drawsScaled(g))
     {
-        spillTransparent = lightspill::compute(spillImage, inputs);
-        lightspill::stretch(spillImage, spillTransparent, spillStretched);
-        spillInputs = inputs;
-        ++spillComputations;
+        // Elsewhere the composed picture already holds the spill.
+        juce::RectangleList<int> children;
+        for (auto* child : getChildren())
+            if (child->isVisible())
+                children.add(child->getBounds());
+        g.reduceClipRegion(children);
     }
     lightspill::drawStretched(g, spillImage, spillTransparent, spillStretched);
 }
@@ -242,8 +305,12 @@ void VekEditor::mouseDown(const juce::MouseEvent& event)
 
 void VekEditor::timerCallback()
 {
-    repaint();
+    screen.tick();
+    tick();
+}
 
+void VekEditor::tick()
+{
     auto& tree = audioProcessor.parameters;
     const int city = (int)std::lround(tree.getRawParameterValue("city")->load());
     const bool power = tree.getRawParameterValue("power")->load() > 0.5f;
@@ -269,5 +336,18 @@ void VekEditor::timerCallback()
     {
         stereoSwitch.level = stereoLevel;
         stereoSwitch.repaint();
+    }
+
+    // The screen repaints itself; the rest of the window only when the cable,
+    // the power lamp or the spill has something new to show.
+    const auto inputs = currentSpillInputs();
+    const float aux = tree.getRawParameterValue("aux")->load();
+    const bool spillShown = !lightspill::isDark(inputs) || !lightspill::isDark(paintedInputs);
+    if (aux != paintedAux || powerLevel != paintedInputs.powerLevel ||
+        (spillShown && inputs != paintedInputs))
+    {
+        paintedInputs = inputs;
+        paintedAux = aux;
+        repaint();
     }
 }
