@@ -279,7 +279,7 @@ void VekScreen::eqLeftMouseDown(const juce::MouseEvent& e)
     if (lines > 0)
     {
         const auto p = pointerUnitsAt(e.position);
-        const auto box = eqfx::matchBoxArea(lines).toFloat();
+        const auto box = eqfx::matchBoxArea(matchLines).toFloat();
         if (p.lx >= box.getX() && p.lx < box.getRight() && p.ly >= box.getY() && p.ly < box.getBottom())
         {
             matchLines.clear();

@@ -55,9 +55,24 @@ const char* const delayDivisionNames[]{"FREE", "1/16", "1/8", "1/8D", "1/4", "1/
 
 const char* const nodeMenuItemNames[nodeMenuItemCount]{"DELETE BAND", "SPECTRAL", "RESET GAIN"};
 
-juce::Rectangle<int> matchBoxArea(int lines)
+namespace
 {
-    return {8, 16, 132, 12 * lines + 10};
+constexpr int matchBoxX = 8, matchBoxNarrowest = 132, matchBoxWidest = 196;
+} // namespace
+
+juce::Font matchLineFont(int line)
+{
+    return editorfonts::consolas(line == 0 ? 10.0f : 9.0f);
+}
+
+juce::Rectangle<int> matchBoxArea(const juce::StringArray& lines)
+{
+    float widest = 0.0f;
+    for (int i = 0; i < lines.size(); ++i)
+        widest = std::max(widest, matchLineFont(i).getStringWidthFloat(lines[i]));
+    const int width =
+        juce::jlimit(matchBoxNarrowest, matchBoxWidest, (int)std::ceil(widest) + 2 * matchLineInset);
+    return {matchBoxX, 16, width, 12 * lines.size() + 10};
 }
 
 const std::array<FrequencyLabel, 8>& frequencyLabels()
@@ -257,24 +272,18 @@ void VekScreen::drawEqLayer()
             const int lines = matchLines.size();
             if (lines > 0)
             {
-                const auto box = eqfx::matchBoxArea(lines);
+                const auto box = eqfx::matchBoxArea(matchLines);
                 g.setColour(matchBoxFill);
                 g.fillRect(box);
                 g.setColour(accent.withAlpha(0.55f));
                 g.drawRect(box, 1);
+                const auto lineX = (float)(box.getX() + eqfx::matchLineInset);
+                const auto lineWidth = (float)(box.getWidth() - 2 * eqfx::matchLineInset);
                 for (int i = 0; i < lines; ++i)
                 {
-                    if (i == 0)
-                    {
-                        font(g, 10.0f);
-                        g.setColour(bright);
-                    }
-                    else
-                    {
-                        font(g, 9.0f);
-                        g.setColour(accent.withAlpha(i == lines - 1 ? 0.45f : 0.95f));
-                    }
-                    text(g, matchLines[i], 14.0f, 21.0f + 12.0f * (float)i, 120.0f, 11.0f, L);
+                    g.setFont(eqfx::matchLineFont(i));
+                    g.setColour(i == 0 ? bright : accent.withAlpha(i == lines - 1 ? 0.45f : 0.95f));
+                    text(g, matchLines[i], lineX, 21.0f + 12.0f * (float)i, lineWidth, 11.0f, L);
                 }
             }
 
