@@ -170,6 +170,10 @@ struct GlassFrame
     uint16_t* ring;
     juce::Image::BitmapData* out;
     uint16_t nearLevel, farLevel;
+    // With a backdrop the rows go over it into the opaque RGB picture instead.
+    const juce::Image::BitmapData* backdrop = nullptr;
+    juce::Point<int> backdropAt;
+    juce::Image::BitmapData* opaque = nullptr;
 };
 
 #if KORVALEN_GLASS_AVX2
@@ -305,7 +309,8 @@ __attribute__((target("avx2"))) void composeAvx2(const GlassFrame& f)
             ++used;
         }
         const size_t base = (size_t)y * (size_t)w;
-        auto* out = reinterpret_cast<uint32_t*>(f.out->getLinePointer(y));
+        alignas(32) uint32_t row[1024];
+        auto* out = f.opaque != nullptr ? row : reinterpret_cast<uint32_t*>(f.out->getLinePointer(y));
 
         // Sixteen columns at a time, the last sixteen ending at the last column.
         for (int chunk = 0; chunk < w; chunk += 16)
@@ -342,6 +347,11 @@ __attribute__((target("avx2"))) void composeAvx2(const GlassFrame& f)
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + 8),
                                 _mm256_permute2x128_si256(low, high, 0x31));
         }
+        if (f.opaque != nullptr)
+            pixelrows::blendOverToRgb(row,
+                                      reinterpret_cast<const uint32_t*>(
+                                          f.backdrop->getPixelPointer(f.backdropAt.x, f.backdropAt.y + y)),
+                                      f.opaque->getLinePointer(y), w);
     }
 }
 #endif
@@ -470,23 +480,39 @@ void VekScreen::paint(juce::Graphics& g)
     {
         const juce::Image::BitmapData src(picture, juce::Image::BitmapData::readOnly);
         juce::Image::BitmapData dst(glass.composed, juce::Image::BitmapData::writeOnly);
-        const GlassFrame work{&src,
-                              w,
-                              h,
-                              glass.rowTaps.data(),
-                              glass.columnTaps.data(),
-                              glass.blockBase.data(),
-                              glass.blockShuffle.data(),
-                              glass.blockWeights.data(),
-                              glass.overlay.data(),
-                              glass.overlayKeep.data(),
-                              glass.across.data(),
-                              glass.ring.data(),
-                              &dst,
-                              nearLevel,
-                              farLevel};
+        GlassFrame work{&src,
+                        w,
+                        h,
+                        glass.rowTaps.data(),
+                        glass.columnTaps.data(),
+                        glass.blockBase.data(),
+                        glass.blockShuffle.data(),
+                        glass.blockWeights.data(),
+                        glass.overlay.data(),
+                        glass.overlayKeep.data(),
+                        glass.across.data(),
+                        glass.ring.data(),
+                        &dst,
+                        nearLevel,
+                        farLevel,
+                        nullptr,
+                        {},
+                        nullptr};
+        if (!coversBounds(g))
+        {
+            composeAvx2(work);
+            g.drawImageAt(glass.composed, 0, 0);
+            return;
+        }
+        if (!glass.opaque.isValid() || glass.opaque.getWidth() != w || glass.opaque.getHeight() != h)
+            glass.opaque = juce::Image(juce::Image::RGB, w, h, false, juce::SoftwareImageType());
+        const juce::Image::BitmapData under(backdrop, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData opaque(glass.opaque, juce::Image::BitmapData::writeOnly);
+        work.backdrop = &under;
+        work.backdropAt = backdropPosition;
+        work.opaque = &opaque;
         composeAvx2(work);
-        drawComposed(g);
+        g.drawImageAt(glass.opaque, 0, 0);
         return;
     }
 #endif
