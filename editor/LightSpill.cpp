@@ -578,10 +578,18 @@ void drawStretchedOver(juce::Graphics& g, juce::Rectangle<int> transparentPixels
 
 void stretchAndCompose(const juce::Image& spill, juce::Rectangle<int> transparentPixels,
                        const juce::Image& backdrop, const juce::RectangleList<int>& keepBackdrop,
-                       juce::Rectangle<int> leftOut, juce::Image& stretched, juce::Image& composed)
+                       juce::Rectangle<int> leftOut, juce::Image& stretched, juce::Image& composed,
+                       juce::Image& madeFrom, bool onlyChanges)
 {
     const int w = backdrop.getWidth(), h = backdrop.getHeight();
     jassert(w == windowWidth && h == windowHeight);
+    if (!composed.isValid() || composed.getWidth() != w || composed.getHeight() != h ||
+        !stretched.isValid() || stretched.getWidth() != w || stretched.getHeight() != h ||
+        madeFrom.getBounds() != spill.getBounds() || madeFrom.getFormat() != spill.getFormat())
+        onlyChanges = false;
+    if (madeFrom.getBounds() != spill.getBounds() || madeFrom.getFormat() != spill.getFormat())
+        madeFrom = juce::Image(spill.getFormat(), spill.getWidth(), spill.getHeight(), true,
+                               juce::SoftwareImageType());
     if (!composed.isValid() || composed.getWidth() != w || composed.getHeight() != h)
         composed = juce::Image(juce::Image::RGB, w, h, false, juce::SoftwareImageType());
     if (!stretched.isValid() || stretched.getWidth() != w || stretched.getHeight() != h)
@@ -595,6 +603,28 @@ void stretchAndCompose(const juce::Image& spill, juce::Rectangle<int> transparen
     RowStretcher rows(source);
     alignas(16) juce::uint32 line[windowWidth]{};
 
+    // Which overlay pixels differ from the previous overlay: only the window
+    // pixels they reach (spill column i reaches window columns 4i - 2 to
+    // 4i + 5, spill row j the window rows that read it) change.
+    std::vector<std::uint8_t> changed;
+    {
+        if (onlyChanges)
+            changed.assign((size_t)(width * height), 0);
+        juce::Image::BitmapData before(madeFrom, juce::Image::BitmapData::readWrite);
+        for (int j = 0; j < height; ++j)
+        {
+            const auto* now = reinterpret_cast<const juce::uint32*>(source.getLinePointer(j));
+            auto* then = reinterpret_cast<juce::uint32*>(before.getLinePointer(j));
+            for (int i = 0; i < width; ++i)
+            {
+                if (onlyChanges)
+                    changed[(size_t)(j * width + i)] = now[i] != then[i] ? 1 : 0;
+                then[i] = now[i];
+            }
+        }
+    }
+    static const Taps spillRows = taps(windowHeight, height);
+
     // Spans of a row in order: left out, the backdrop as it is, or blended up to the next.
     enum class Kind
     {
@@ -607,8 +637,31 @@ void stretchAndCompose(const juce::Image& spill, juce::Rectangle<int> transparen
         Kind kind;
     };
     std::vector<Span> spans;
+    std::vector<std::pair<int, int>> work;
     for (int y = 0; y < h; ++y)
     {
+        work.clear();
+        if (!onlyChanges)
+        {
+            work.emplace_back(0, w);
+        }
+        else
+        {
+            const int j = spillRows.index[(size_t)y], below = std::min(j + 1, height - 1);
+            for (int i = 0; i < width; ++i)
+            {
+                if (changed[(size_t)(j * width + i)] == 0 && changed[(size_t)(below * width + i)] == 0)
+                    continue;
+                const int from = std::max(0, 4 * i - 2), to = std::min(w, 4 * i + 6);
+                if (!work.empty() && from <= work.back().second)
+                    work.back().second = to;
+                else
+                    work.emplace_back(from, to);
+            }
+            if (work.empty())
+                continue;
+        }
+
         spans.clear();
         for (const auto& r : keepBackdrop)
             if (y >= r.getY() && y < r.getBottom())
@@ -617,37 +670,44 @@ void stretchAndCompose(const juce::Image& spill, juce::Rectangle<int> transparen
             spans.push_back({std::max(0, leftOut.getX()), std::min(w, leftOut.getRight()), Kind::nothing});
         std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
 
-        // The skipped middle is needed nowhere: outside it the row is stretched whole.
-        if (y >= skipped.getY() && y < skipped.getBottom())
-        {
-            rows.row(y, line, 0, skipped.getX());
-            rows.row(y, line, skipped.getRight(), w);
-        }
-        else
-        {
-            rows.row(y, line, 0, w);
-        }
-
+        const bool middleSkipped = y >= skipped.getY() && y < skipped.getBottom();
         const auto* d = reinterpret_cast<const juce::uint32*>(under.getLinePointer(y));
         auto* o = out.getLinePointer(y);
         auto* s = reinterpret_cast<juce::uint32*>(kept.getLinePointer(y));
-        int x = 0;
-        for (const auto& span : spans)
+        for (const auto& [a, b] : work)
         {
-            if (span.start > x)
-                pixelrows::blendOverToRgb(line + x, d + x, o + 3 * x, span.start - x);
-            const int from = std::max(span.start, x);
-            if (span.end > from)
+            // The skipped middle is needed nowhere.
+            if (middleSkipped)
             {
-                // Over the children the overlay is laid after them: it is kept for that.
-                std::copy(line + from, line + span.end, s + from);
-                if (span.kind == Kind::asItIs)
-                    pixelrows::copyToRgb(d + from, o + 3 * from, span.end - from);
+                rows.row(y, line, a, std::min(b, skipped.getX()));
+                rows.row(y, line, std::max(a, skipped.getRight()), b);
             }
-            x = std::max(x, span.end);
+            else
+            {
+                rows.row(y, line, a, b);
+            }
+
+            int x = a;
+            for (const auto& span : spans)
+            {
+                const int from = std::max(span.start, a), to = std::min(span.end, b);
+                if (to <= from)
+                    continue;
+                if (from > x)
+                    pixelrows::blendOverToRgb(line + x, d + x, o + 3 * x, from - x);
+                const int start = std::max(from, x);
+                if (to > start)
+                {
+                    // Over the children the overlay is laid after them: it is kept for that.
+                    std::copy(line + start, line + to, s + start);
+                    if (span.kind == Kind::asItIs)
+                        pixelrows::copyToRgb(d + start, o + 3 * start, to - start);
+                }
+                x = std::max(x, to);
+            }
+            if (x < b)
+                pixelrows::blendOverToRgb(line + x, d + x, o + 3 * x, b - x);
         }
-        if (x < w)
-            pixelrows::blendOverToRgb(line + x, d + x, o + 3 * x, w - x);
     }
 }
 } // namespace lightspill

@@ -242,8 +242,12 @@ const juce::Image& VekEditor::composedPicture()
         for (auto* child : getChildren())
             if (child->isVisible() && child != &screen)
                 children.add(child->getBounds());
+        // With the same backdrop and areas only what the spill's changed pixels reach is made again.
+        const bool onlyChanges = composed.isValid() && composedBackdrop == backdropVersion &&
+                                 composedFrom.isValid() && composedTransparent == spillTransparent;
         lightspill::stretchAndCompose(spillImage, spillTransparent, backdrop, children, screen.getBounds(),
-                                      spillStretched, composed);
+                                      spillStretched, composed, composedFrom, onlyChanges);
+        composedTransparent = spillTransparent;
         composedBackdrop = backdropVersion;
         composedSpill = spillComputations;
     }

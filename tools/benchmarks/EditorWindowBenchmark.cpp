@@ -206,7 +206,9 @@ public:
 class Driver : private juce::Timer
 {
 public:
-    Driver(VekScreen& s) : screen(s) { startTimer(10); }
+    // Often enough to hold a state in place; seldom otherwise, so that the
+    // benchmark's own timer costs next to nothing in the figures.
+    Driver(VekScreen& s) : screen(s) { startTimer(200); }
     ~Driver() override { stopTimer(); }
 
     void runFor(double seconds)
@@ -216,7 +218,11 @@ public:
             juce::dispatchNextMessageOnSystemQueue(false);
     }
 
-    Hold hold = Hold::none;
+    void setHold(Hold newHold)
+    {
+        hold = newHold;
+        startTimer(hold == Hold::none || hold == Hold::off ? 200 : 10);
+    }
 
 private:
     void timerCallback() override
@@ -243,6 +249,7 @@ private:
     }
 
     VekScreen& screen;
+    Hold hold = Hold::none;
 };
 
 std::vector<std::string> split(const std::string& list)
@@ -351,7 +358,7 @@ int main(int argc, char** argv)
                     parameters.getParameter("power")->setValueNotifyingHost(lit ? 1.0f : 0.0f);
                 screen.setPage(row.page);
                 screen.scopeMode = row.scopeMode;
-                driver.hold = row.hold;
+                driver.setHold(row.hold);
                 driver.runFor(settle);
 
                 const double wall0 = wallSeconds(), process0 = secondsOf(CLOCK_PROCESS_CPUTIME_ID),
@@ -378,7 +385,7 @@ int main(int argc, char** argv)
             }
             std::printf("\n");
         }
-        driver.hold = Hold::none;
+        driver.setHold(Hold::none);
     }
 
     if (repeat > 1)
