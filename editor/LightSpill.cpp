@@ -241,8 +241,56 @@ inline int mixChannel(int a, int b, int code)
     return code < 0 ? a : code > 255 ? b : a + (((b - a) * code) >> 8);
 }
 
+// A select through bit masks, which keeps a loop free of branches.
+inline float choose(bool condition, float a, float b)
+{
+    std::uint32_t ia, ib;
+    std::memcpy(&ia, &a, sizeof ia);
+    std::memcpy(&ib, &b, sizeof ib);
+    const std::uint32_t mask = 0u - (std::uint32_t)condition, bits = (ia & mask) | (ib & ~mask);
+    float out;
+    std::memcpy(&out, &bits, sizeof out);
+    return out;
+}
+
+// std::min as it chooses, without a branch.
+inline float lesser(float a, float b)
+{
+    return choose(b < a, b, a);
+}
+
+// The boost as ChannelBoost works it out, here for the loop to vectorise.
+inline float boosted(int channel)
+{
+    return lesser(255.0f * 1.35f * ((float)channel / 255.0f), 255.0f);
+}
+
+inline int mixChannelBranchless(int a, int b, int code)
+{
+    const int between = a + (((b - a) * std::min(std::max(code, 0), 255)) >> 8);
+    const int high = code > 255 ? b : between;
+    return code < 0 ? a : high;
+}
+
+__attribute__((target_clones("avx2", "default"))) void
+boostPixels(int count, const std::int32_t* __restrict lookup, const std::int32_t* __restrict tintMix,
+            const float* __restrict screenGlow, const std::int32_t* __restrict red,
+            const std::int32_t* __restrict green, const std::int32_t* __restrict blue, int tintRed,
+            int tintGreen, int tintBlue, bool power, float* __restrict boostRed, float* __restrict boostGreen,
+            float* __restrict boostBlue)
+{
+    for (int p = 0; p < count; ++p)
+    {
+        const bool glows = power & (screenGlow[p] > 0.0f);
+        const int code = tintMix[p], at = lookup[p];
+        boostRed[p] = choose(glows, boosted(mixChannelBranchless(red[at], tintRed, code)), 0.0f);
+        boostGreen[p] = choose(glows, boosted(mixChannelBranchless(green[at], tintGreen, code)), 0.0f);
+        boostBlue[p] = choose(glows, boosted(mixChannelBranchless(blue[at], tintBlue, code)), 0.0f);
+    }
+}
+
 void boostOpaqueColours(const TermArrays& arrays, const lightspill::Inputs& inputs, juce::Colour tint,
-                        const float* boost, float* boostRed, float* boostGreen, float* boostBlue)
+                        float* boostRed, float* boostGreen, float* boostBlue)
 {
     std::array<std::array<int, 3>, 192> grid;
     for (size_t k = 0; k < 192; ++k)
@@ -250,10 +298,11 @@ void boostOpaqueColours(const TermArrays& arrays, const lightspill::Inputs& inpu
         const juce::Colour c(inputs.grid[k]);
         grid[k] = {c.getRed(), c.getGreen(), c.getBlue()};
     }
-    const std::array<int, 3> tintChannels{tint.getRed(), tint.getGreen(), tint.getBlue()};
-    thread_local std::vector<std::array<int, 3>> looked;
-    looked.resize(arrays.lookups.size());
-    for (size_t n = 0; n < arrays.lookups.size(); ++n)
+    // The screen's colour at each distinct look-up, one array per channel.
+    thread_local std::vector<std::int32_t> looked;
+    const size_t lookups = arrays.lookups.size();
+    looked.resize(3 * lookups);
+    for (size_t n = 0; n < lookups; ++n)
     {
         const auto& l = arrays.lookups[n];
         const auto cell = (size_t)l.cell;
@@ -261,19 +310,13 @@ void boostOpaqueColours(const TermArrays& arrays, const lightspill::Inputs& inpu
         {
             const int top = mixChannel(grid[cell][k], grid[cell + 1][k], l.columnMix);
             const int bottom = mixChannel(grid[cell + 16][k], grid[cell + 17][k], l.columnMix);
-            looked[n][k] = mixChannel(top, bottom, l.rowMix);
+            looked[k * lookups + n] = mixChannel(top, bottom, l.rowMix);
         }
     }
-    const size_t count = arrays.lookup.size();
-    for (size_t p = 0; p < count; ++p)
-    {
-        const bool glows = inputs.power && arrays.screenGlow[p] > 0.0f;
-        const auto& c = looked[(size_t)arrays.lookup[p]];
-        const int code = arrays.tintMix[p];
-        boostRed[p] = glows ? boost[mixChannel(c[0], tintChannels[0], code)] : 0.0f;
-        boostGreen[p] = glows ? boost[mixChannel(c[1], tintChannels[1], code)] : 0.0f;
-        boostBlue[p] = glows ? boost[mixChannel(c[2], tintChannels[2], code)] : 0.0f;
-    }
+    boostPixels((int)arrays.lookup.size(), arrays.lookup.data(), arrays.tintMix.data(),
+                arrays.screenGlow.data(), looked.data(), looked.data() + lookups, looked.data() + 2 * lookups,
+                tint.getRed(), tint.getGreen(), tint.getBlue(), inputs.power, boostRed, boostGreen,
+                boostBlue);
 }
 
 // One row of the overlay from the boosted colours and the lamps' levels.
@@ -303,16 +346,17 @@ spillRow(const TermArrays& arrays, int first, bool power, float powerLevel, floa
         float g = a * boostGreen[i] + 70.0f * e1 + 255.0f * e2 + 158.0f * e3;
         float b = a * boostBlue[i] + 90.0f * e1 + 115.0f * e2 + 46.0f * e3;
 
-        // Capped at 0.3, the colour scaled with it (by 1, exactly, below the cap).
+        // Capped at 0.3, the colour scaled with it: below the cap the scale is
+        // 0.3 / 0.3, exactly 1, and no branch is needed.
         const bool capped = alpha > 0.3f;
-        const float scale = capped ? 0.3f / alpha : 1.0f;
+        const float scale = 0.3f / choose(capped, alpha, 0.3f);
         r *= scale;
         g *= scale;
         b *= scale;
-        alpha = capped ? 0.3f : alpha;
+        alpha = choose(capped, 0.3f, alpha);
 
-        line[i] = (juce::uint32)(int)(255.0f * alpha) << 24 | (juce::uint32)(int)std::min(r, 255.0f) << 16 |
-                  (juce::uint32)(int)std::min(g, 255.0f) << 8 | (juce::uint32)(int)std::min(b, 255.0f);
+        line[i] = (juce::uint32)(int)(255.0f * alpha) << 24 | (juce::uint32)(int)lesser(r, 255.0f) << 16 |
+                  (juce::uint32)(int)lesser(g, 255.0f) << 8 | (juce::uint32)(int)lesser(b, 255.0f);
     }
 }
 
@@ -478,7 +522,7 @@ juce::Rectangle<int> computeOverlay(juce::Image& spill, const Inputs& inputs, bo
     float* const boostBlue = boostGreen + count;
     const auto& arrays = termArrays();
     if (opaque && mixChannels)
-        boostOpaqueColours(arrays, inputs, tint, boost.values, boostRed, boostGreen, boostBlue);
+        boostOpaqueColours(arrays, inputs, tint, boostRed, boostGreen, boostBlue);
     else
         boostColours(inputs, tint, boost.values, boostRed, boostGreen, boostBlue);
 
@@ -606,22 +650,33 @@ void stretchAndCompose(const juce::Image& spill, juce::Rectangle<int> transparen
     // Which overlay pixels differ from the previous overlay: only the window
     // pixels they reach (spill column i reaches window columns 4i - 2 to
     // 4i + 5, spill row j the window rows that read it) change.
-    std::vector<std::uint8_t> changed;
+    // Per spill row, the window columns its changed pixels reach, as spans;
+    // spans closer than a vector step are joined (making a few unchanged
+    // pixels again changes nothing), so that the row loops run as vectors.
+    constexpr int joinBelow = 24;
+    std::vector<std::pair<int, int>> reach;
+    std::vector<int> reachStart((size_t)height + 1, 0);
     {
-        if (onlyChanges)
-            changed.assign((size_t)(width * height), 0);
         juce::Image::BitmapData before(madeFrom, juce::Image::BitmapData::readWrite);
         for (int j = 0; j < height; ++j)
         {
+            reachStart[(size_t)j] = (int)reach.size();
             const auto* now = reinterpret_cast<const juce::uint32*>(source.getLinePointer(j));
             auto* then = reinterpret_cast<juce::uint32*>(before.getLinePointer(j));
             for (int i = 0; i < width; ++i)
             {
-                if (onlyChanges)
-                    changed[(size_t)(j * width + i)] = now[i] != then[i] ? 1 : 0;
+                if (now[i] == then[i])
+                    continue;
                 then[i] = now[i];
+                const int from = std::max(0, 4 * i - 2),
+                          to = std::min(w, std::max(4 * i + 6, from + joinBelow));
+                if ((int)reach.size() > reachStart[(size_t)j] && from <= reach.back().second + joinBelow)
+                    reach.back().second = std::max(reach.back().second, to);
+                else
+                    reach.emplace_back(from, to);
             }
         }
+        reachStart[(size_t)height] = (int)reach.size();
     }
     static const Taps spillRows = taps(windowHeight, height);
 
@@ -647,16 +702,20 @@ void stretchAndCompose(const juce::Image& spill, juce::Rectangle<int> transparen
         }
         else
         {
+            // Window row y reads spill rows j and j + 1: the spans of both, merged in order.
             const int j = spillRows.index[(size_t)y], below = std::min(j + 1, height - 1);
-            for (int i = 0; i < width; ++i)
+            auto a = reach.begin() + reachStart[(size_t)j], aEnd = reach.begin() + reachStart[(size_t)j + 1];
+            auto b = reach.begin() + reachStart[(size_t)below],
+                 bEnd = reach.begin() + reachStart[(size_t)below + 1];
+            if (below == j)
+                b = bEnd;
+            while (a != aEnd || b != bEnd)
             {
-                if (changed[(size_t)(j * width + i)] == 0 && changed[(size_t)(below * width + i)] == 0)
-                    continue;
-                const int from = std::max(0, 4 * i - 2), to = std::min(w, 4 * i + 6);
-                if (!work.empty() && from <= work.back().second)
-                    work.back().second = to;
+                const auto next = (b == bEnd || (a != aEnd && a->first <= b->first)) ? *a++ : *b++;
+                if (!work.empty() && next.first <= work.back().second + joinBelow)
+                    work.back().second = std::max(work.back().second, next.second);
                 else
-                    work.emplace_back(from, to);
+                    work.push_back(next);
             }
             if (work.empty())
                 continue;

@@ -104,11 +104,45 @@ struct InlineRandom
     explicit InlineRandom(juce::Random& r) : owner(r), seed((uint64_t)r.getSeed()) {}
     ~InlineRandom() { owner.setSeed((juce::int64)seed); }
 
+    static constexpr uint64_t multiplier = 0x5deece66dull, increment = 11u, mask = 0xffffffffffffull;
+
+    static float toFloat(uint64_t state) noexcept
+    {
+        const float result = (float)(uint32_t)(state >> 16) / 4294967296.0f;
+        return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
+    }
+
     float nextFloat() noexcept
     {
-        seed = (seed * 0x5deece66dull + 11u) & 0xffffffffffffull;
-        const float result = (float)(uint32_t)(seed >> 16) / 4294967296.0f;
-        return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
+        seed = (seed * multiplier + increment) & mask;
+        return toFloat(seed);
+    }
+
+    // The next count draws, the same as count calls of nextFloat: four draws
+    // apart the generator is again a multiply and an add, so four chains of
+    // it run side by side.
+    void nextFloats(float* out, int count) noexcept
+    {
+        static constexpr uint64_t twice = (multiplier * multiplier) & mask,
+                                  twiceIncrement = (multiplier * increment + increment) & mask;
+        static constexpr uint64_t fourTimes = (twice * twice) & mask,
+                                  fourTimesIncrement = (twice * twiceIncrement + twiceIncrement) & mask;
+        int k = 0;
+        if (count >= 8)
+        {
+            uint64_t lanes[4];
+            for (auto& lane : lanes)
+                lane = seed = (seed * multiplier + increment) & mask;
+            for (; k + 4 <= count; k += 4)
+                for (int j = 0; j < 4; ++j)
+                {
+                    out[k + j] = toFloat(lanes[j]);
+                    seed = lanes[j];
+                    lanes[j] = (lanes[j] * fourTimes + fourTimesIncrement) & mask;
+                }
+        }
+        for (; k < count; ++k)
+            out[k] = nextFloat();
     }
 
     juce::Random& owner;
@@ -151,16 +185,12 @@ KORVALEN_VECTOR_CLONES float faceRow(const float* __restrict nxs, const float* _
                                      float iV, float roll, int c0, int c1, ScreenRow& row,
                                      uint8_t* __restrict bright)
 {
-    float* __restrict nx = row.nx.data();
-    float* __restrict kbOut = row.kb.data();
     float* __restrict U = row.U.data();
     float* __restrict V = row.V.data();
     float* __restrict xf = row.xf.data();
     float* __restrict T = row.T.data();
     for (int c = c0; c < c1; ++c)
     {
-        nx[c] = nxs[c];
-        kbOut[c] = kb[c];
         const float u = (nxs[c] * kb[c] + jitter) * iH, v = (ny * kb[c]) * iV;
         U[c] = u;
         V[c] = v;
@@ -198,10 +228,12 @@ KORVALEN_VECTOR_CLONES void layerIndices(const float* __restrict U, const float*
     }
 }
 
-void readLayer(const VekScreen::Layer& layer, const int32_t* index, int c0, int c1, uint32_t* pixels)
+KORVALEN_VECTOR_CLONES void readLayer(const VekScreen::Layer& layer, const int32_t* __restrict index, int c0,
+                                      int c1, uint32_t* __restrict pixels)
 {
+    const uint32_t* __restrict const words = layer.data();
     for (int c = c0; c < c1; ++c)
-        pixels[c] = index[c] >= 0 ? layer[(size_t)index[c]] : 0u;
+        pixels[c] = index[c] >= 0 ? words[index[c]] : 0u;
 }
 
 // A page layer over the row (drawn over its colours, or replacing them where
@@ -522,6 +554,12 @@ void VekScreen::renderFrame()
         const float* vignette = geo.vignette.data() + rowStart;
         const float widest =
             faceRow(geo.nx.data(), kb, vignette, ny, jitter, iH, iV, roll, c0, c1, row, bright);
+        // Only the pointer reads the picture-centred x and the barrel factor.
+        if (f.pointerValid)
+        {
+            std::copy(geo.nx.begin() + c0, geo.nx.begin() + c1, row.nx.begin() + c0);
+            std::copy(kb + c0, kb + c1, row.kb.begin() + c0);
+        }
 
         const auto fill = [&row, c0, c1](Rgb colour)
         {
@@ -731,7 +769,7 @@ void VekScreen::renderFrame()
         }();
         InlineRandom noise(random);
         juce::Image::BitmapData out(picture, juce::Image::BitmapData::writeOnly);
-        alignas(32) std::array<float, W> grain;
+        alignas(32) std::array<float, W> grain, draws;
         alignas(32) std::array<uint32_t, W> red, green, blue;
         for (int r = 0; r < H; ++r)
         {
@@ -739,8 +777,12 @@ void VekScreen::renderFrame()
             const uint8_t* bright = brightnessMap.data() + (size_t)(r * W);
             auto* dest = reinterpret_cast<uint32_t*>(out.getLinePointer(r));
             // The generator is drawn once per visible pixel, in order.
+            int visible = 0;
             for (int c = 0; c < W; ++c)
-                grain[(size_t)c] = (work[c] >> 24) != 0 ? 9.0f * (noise.nextFloat() - 0.5f) : 0.0f;
+                visible += (work[c] >> 24) != 0 ? 1 : 0;
+            noise.nextFloats(draws.data(), visible);
+            for (int c = 0, k = 0; c < W; ++c)
+                grain[(size_t)c] = (work[c] >> 24) != 0 ? 9.0f * (draws[(size_t)k++] - 0.5f) : 0.0f;
             tubeColourRow(work, bright, grain.data(), (r & 1) != 0 ? 0.87f : 1.02f, grille[0].data(),
                           grille[1].data(), grille[2].data(), red.data(), green.data(), blue.data(), dest);
             if ((r & 7) != 0)

@@ -617,24 +617,34 @@ void VekScreen::drawScopePicture(ScreenRow& row) const
     }
 }
 
+namespace
+{
+// The TWEAK page's bar: a frame, the filled part up to the value, the rest dark.
+__attribute__((target_clones("avx2", "default"))) void
+tweakBar(int first, int end, const float* __restrict U, const float* __restrict V, float* __restrict red,
+         float* __restrict green, float* __restrict blue, float tv) noexcept
+{
+    for (int c = first; c < end; ++c)
+    {
+        const float u = U[c], v = V[c];
+        const bool bar = (v > -0.1f) & (v < 0.14f) & (std::abs(u) < 0.8f);
+        const bool frame = (v < -0.075f) | (v > 0.115f) | (std::abs(u) > 0.775f);
+        const bool filled = tv >= (u + 0.8f) / 1.6f;
+        const float b = 1.0f - 4.0f * std::abs(v - 0.02f);
+        const float r = pick(frame, 90.0f, pick(filled, 52.0f + 30.0f * b, 10.0f));
+        const float g = pick(frame, 150.0f, pick(filled, 190.0f + 45.0f * b, 22.0f));
+        const float bl = pick(frame, 108.0f, pick(filled, 110.0f + 35.0f * b, 15.0f));
+        red[c] = pick(bar, r, red[c]);
+        green[c] = pick(bar, g, green[c]);
+        blue[c] = pick(bar, bl, blue[c]);
+    }
+}
+} // namespace
+
 void VekScreen::drawTweakPicture(ScreenRow& row) const
 {
-    const float tv = frame.tv;
-    for (int c = row.first; c < row.end; ++c)
-    {
-        const float u = row.U[(size_t)c], v = row.V[(size_t)c];
-        if (!(v > -0.1f && v < 0.14f && std::abs(u) < 0.8f))
-            continue;
-        if (v < -0.075f || v > 0.115f || std::abs(u) > 0.775f)
-            set(row, c, {90.0f, 150.0f, 108.0f});
-        else if (tv >= (u + 0.8f) / 1.6f)
-        {
-            const float b = 1.0f - 4.0f * std::abs(v - 0.02f);
-            set(row, c, {52.0f + 30.0f * b, 190.0f + 45.0f * b, 110.0f + 35.0f * b});
-        }
-        else
-            set(row, c, {10.0f, 22.0f, 15.0f});
-    }
+    tweakBar(row.first, row.end, row.U.data(), row.V.data(), row.red.data(), row.green.data(),
+             row.blue.data(), frame.tv);
 }
 
 namespace

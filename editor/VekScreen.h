@@ -418,7 +418,8 @@ private:
         bool vectorised = false, portableOnly = false;
         std::vector<int> blockBase, blockWeights;
         std::vector<uint8_t> blockShuffle;
-        std::vector<uint16_t> overlayKeep, across, ring;
+        std::vector<uint16_t> across, ring;
+        std::vector<uint8_t> overlayBytes;
         juce::Image opaque; // the glass over the backdrop, RGB
     };
     GlassCache glass;

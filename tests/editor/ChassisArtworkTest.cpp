@@ -217,7 +217,8 @@ TEST(LightSpill, ComposingOnlyTheChangesGivesTheWholeComposition)
         juce::Image wholeStretched, wholeComposed, wholeFrom;
         lightspill::stretchAndCompose(spill, clear, backdrop, children, screen, wholeStretched, wholeComposed,
                                       wholeFrom, false);
-        EXPECT_TRUE(pixelchecks::identical(composed, wholeComposed)) << frame;
+        // Under the screen the composition is left out.
+        EXPECT_EQ(pixelchecks::countDifferences(composed, wholeComposed, {}, screen), 0) << frame;
         for (const auto& area : children)
             EXPECT_EQ(pixelchecks::countDifferences(stretched, wholeStretched, area), 0) << frame;
     }
