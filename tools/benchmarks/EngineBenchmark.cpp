@@ -140,11 +140,12 @@ int main(int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     // Arguments: seconds of audio per pass, then optionally a part of a
-    // configuration's name to time only those (for profiling).
+    // configuration's name to time only those (for profiling; "" for all),
+    // then the number of passes (more of them steady the figures on a busy machine).
     const double seconds = argc > 1 ? std::max(0.1, std::atof(argv[1])) : 4.0;
     const std::string only = argc > 2 ? argv[2] : "";
+    const int passes = argc > 3 ? std::clamp(std::atoi(argv[3]), 1, 1000) : 5;
     constexpr int blockSize = 512;
-    constexpr int passes = 5;
 
     std::printf("KORVALEN engine benchmark: stereo, %d-sample blocks, %.1f s of audio per pass, best of %d\n",
                 blockSize, seconds, passes);
