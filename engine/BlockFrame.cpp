@@ -121,8 +121,7 @@ void VekAudioProcessor::runChain(float* const* io, int numSamples, const ListenF
             for (int ch = 0; ch < numChannels; ++ch)
                 chunk.dry[i][ch] = chunk.y[i][ch];
         runStage<numChannels>(tape, n);
-        // The low-pass and the noise read the envelope the drive left at each
-        // sample; it is kept for them and handed back sample by sample.
+        // The low-pass and the noise read the envelope the drive left at each sample.
         for (int i = 0; i < n; ++i)
         {
             lowCutDriveCrush.step<numChannels>(chunk.controls[i], channels, chunk.y[i]);
@@ -131,12 +130,7 @@ void VekAudioProcessor::runChain(float* const* io, int numSamples, const ListenF
         }
         runStage<numChannels>(assetRateMemcard, n);
         runStage<numChannels>(pitchReverse, n);
-        for (int i = 0; i < n; ++i)
-        {
-            for (int ch = 0; ch < numChannels; ++ch)
-                channels[ch].envelope = chunk.envelope[i][ch];
-            lowpassNoise.step<numChannels>(chunk.controls[i], channels, chunk.y[i]);
-        }
+        lowpassNoise.process<numChannels>(chunk.controls, chunk.envelope, channels, chunk.y, n);
         runStage<numChannels>(echoReverb, n);
 
         for (int i = 0; i < n; ++i)
