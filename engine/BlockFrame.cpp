@@ -140,7 +140,7 @@ void VekAudioProcessor::runChain(float* const* io, int numSamples, const ListenF
                 chunk.y[i][ch] = mixAmount * chunk.y[i][ch] + (1.0f - mixAmount) * chunk.dry[i][ch];
         }
 
-        runStage<numChannels>(equaliser, n);
+        equaliser.process<numChannels>(chunk.controls, channels, chunk.y, n);
         runStage<numChannels>(hall, n);
         runStage<numChannels>(widthImager, n);
         runStage<numChannels>(tvSet, n);
