@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/dsp/Lanes.h"
+
 #include <cmath>
 
 // The per-sample saturators run tanh on every channel sample. The C
@@ -28,6 +30,18 @@ inline float fastSinPi(float x) noexcept
     const float h = x <= 0.5f ? x : 1.0f - x;
     const float t = 3.14159265358979f * h;
     const float t2 = t * t;
+    return t * (1.0f +
+                t2 * (-1.0f / 6.0f +
+                      t2 * (1.0f / 120.0f +
+                            t2 * (-1.0f / 5040.0f + t2 * (1.0f / 362880.0f + t2 * (-1.0f / 39916800.0f))))));
+}
+
+// The same for four values side by side, lane by lane the same arithmetic.
+inline Lanes fastSinPi(Lanes x) noexcept
+{
+    const Lanes h = x <= 0.5f ? x : 1.0f - x;
+    const Lanes t = 3.14159265358979f * h;
+    const Lanes t2 = t * t;
     return t * (1.0f +
                 t2 * (-1.0f / 6.0f +
                       t2 * (1.0f / 120.0f +
