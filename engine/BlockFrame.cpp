@@ -143,7 +143,7 @@ void VekAudioProcessor::runChain(float* const* io, int numSamples, const ListenF
         equaliser.process<numChannels>(chunk.controls, channels, chunk.y, n);
         runStage<numChannels>(hall, n);
         runStage<numChannels>(widthImager, n);
-        runStage<numChannels>(tvSet, n);
+        tvSet.process<numChannels>(chunk.controls, channels, chunk.y, n);
         runStage<numChannels>(auxOutputs, n);
         runStage<numChannels>(slam, n);
 
