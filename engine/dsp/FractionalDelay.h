@@ -5,12 +5,14 @@
 
 // std::floor for the read positions, exactly: without SSE4.1 the library's
 // floor expands into a long sequence, and every tap of the chain takes one.
+// Truncation and one subtraction, with no branch for the taps to mispredict
+// (positions are never -0).
 inline double floorPosition(double x) noexcept
 {
-    if (!(std::abs(x) < 4.0e15)) // beyond every line, and NaN
+    if (!(std::abs(x) < 2.0e9)) // beyond every line, and NaN
         return std::floor(x);
-    const double t = (double)(int64_t)x;
-    return t == x ? x : (t > x ? t - 1.0 : t);
+    const double t = (double)(int)x;
+    return t - (t > x ? 1.0 : 0.0);
 }
 
 // A linear-interpolated read of a power-of-two line at a fractional position
