@@ -122,12 +122,7 @@ void VekAudioProcessor::runChain(float* const* io, int numSamples, const ListenF
                 chunk.dry[i][ch] = chunk.y[i][ch];
         runStage<numChannels>(tape, n);
         // The low-pass and the noise read the envelope the drive left at each sample.
-        for (int i = 0; i < n; ++i)
-        {
-            lowCutDriveCrush.step<numChannels>(chunk.controls[i], channels, chunk.y[i]);
-            for (int ch = 0; ch < numChannels; ++ch)
-                chunk.envelope[i][ch] = channels[ch].envelope;
-        }
+        lowCutDriveCrush.process<numChannels>(chunk.controls, channels, chunk.y, chunk.envelope, n);
         runStage<numChannels>(assetRateMemcard, n);
         runStage<numChannels>(pitchReverse, n);
         lowpassNoise.process<numChannels>(chunk.controls, chunk.envelope, channels, chunk.y, n);
