@@ -5,14 +5,14 @@
 
 // std::floor for the read positions, exactly: without SSE4.1 the library's
 // floor expands into a long sequence, and every tap of the chain takes one.
-// Truncation and one subtraction, with no branch for the taps to mispredict
-// (positions are never -0).
+// Truncation and one subtraction, with no branch for the taps to mispredict;
+// the floor has the sign of its argument, -0 included.
 inline double floorPosition(double x) noexcept
 {
     if (!(std::abs(x) < 2.0e9)) // beyond every line, and NaN
         return std::floor(x);
     const double t = (double)(int)x;
-    return t - (t > x ? 1.0 : 0.0);
+    return std::copysign(t - (t > x ? 1.0 : 0.0), x);
 }
 
 // A linear-interpolated read of a power-of-two line at a fractional position

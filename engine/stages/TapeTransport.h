@@ -2,8 +2,8 @@
 
 #include "engine/StageControls.h"
 #include "engine/dsp/FractionalDelay.h"
-#include "engine/dsp/InlineRandom.h"
 #include "engine/dsp/Lines.h"
+#include "engine/dsp/RandomSequence.h"
 
 #include <juce_core/juce_core.h>
 
@@ -14,7 +14,7 @@
 // drift and dropouts move, mixed in by the depth.
 struct TapeTransportStage
 {
-    InlineRandom tapeRandom;
+    RandomSequence tapeRandom;
     float tapeDrift = 0.0f;
     int dropoutCountdown = 0;
     int dropoutLength = 0;

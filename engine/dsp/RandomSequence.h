@@ -9,10 +9,10 @@
 // conversions, so a seed gives the same numbers), written inline: the
 // framework's own is a call, and a call in a per-sample loop makes the
 // compiler store and reload every value the loop holds in registers.
-struct InlineRandom
+struct RandomSequence
 {
     // Seeded as the framework's default-constructed generator is, from the clock.
-    InlineRandom() : seed(juce::Random().getSeed()) {}
+    RandomSequence() : seed(juce::Random().getSeed()) {}
 
     void setSeed(juce::int64 newSeed) noexcept { seed = newSeed; }
 
