@@ -43,4 +43,11 @@ void draw(juce::Graphics& g, const juce::Image& spill, juce::Rectangle<int> tran
 void stretch(const juce::Image& spill, juce::Rectangle<int> transparentPixels, juce::Image& stretched);
 void drawStretched(juce::Graphics& g, const juce::Image& spill, juce::Rectangle<int> transparentPixels,
                    const juce::Image& stretched);
+
+// The stretched overlay laid over an opaque backdrop of the window's size, as
+// the framework blends an image drawn unscaled at full opacity; inside
+// `keepBackdrop` the result is the backdrop as it is. `composed` is made when
+// needed.
+void composeOver(const juce::Image& stretched, const juce::Image& backdrop,
+                 const juce::RectangleList<int>& keepBackdrop, juce::Image& composed);
 } // namespace lightspill

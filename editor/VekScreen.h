@@ -183,6 +183,10 @@ public:
     void cyclePage();
     // Ends a drag begun on another page than the one now shown, with its gestures.
     void endDragLeftOnOtherPage();
+    // The editor ticks the screen from its own timer, the screen first, so that
+    // a frame and the light it spills onto the chassis are painted together, once.
+    void followOwnersTimer() { stopTimer(); }
+    void tick() { timerCallback(); }
     // The millisecond clock every expiry is measured with.
     juce::uint32 now() const { return millisecondClock(); }
 
@@ -279,6 +283,8 @@ public:
     void tickForTesting() { timerCallback(); }
     void seedRandomForTesting(juce::int64 seed) { random.setSeed(seed); }
     void setClockForTesting(std::function<juce::uint32()> clock) { millisecondClock = std::move(clock); }
+    // The glass as plain loops, as on a processor without the vector path.
+    void usePortableGlassForTesting(bool portable) { glass.portableOnly = portable; }
     // Counted for the window benchmark.
     int renderedFrames = 0, paintCount = 0;
 
@@ -379,6 +385,14 @@ private:
         std::vector<uint16_t> scaled;         // the stretched picture, likewise
         std::vector<int> columnTaps, rowTaps; // per output column and row: 8.8 fixed-point source position
         std::vector<uint32_t> rowBlend;       // two source rows blended, 4 channels per source column
+        // The vectorised path's own: per four output columns the source column
+        // they start from, the byte shuffle that picks each column's two taps
+        // and their weights; one row of two source rows blended, per channel;
+        // a ring of stretched rows with the glow copies' terms.
+        bool vectorised = false, portableOnly = false;
+        std::vector<int> blockBase, blockWeights;
+        std::vector<uint8_t> blockShuffle;
+        std::vector<uint16_t> overlayKeep, across, ring;
     };
     GlassCache glass;
 

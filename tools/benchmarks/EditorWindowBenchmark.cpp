@@ -337,6 +337,7 @@ int main(int argc, char** argv)
             "settling; message thread id %ld (for perf record -t); %u cores\n\n",
             editor->getWidth(), editor->getHeight(), display, blockSize, sampleRate / 1000.0, seconds, settle,
             (long)syscall(SYS_gettid), std::thread::hardware_concurrency());
+        std::fflush(stdout);
 
         const auto* power = parameters.getParameter("power");
         for (int run = 0; run < repeat; ++run)
