@@ -23,20 +23,8 @@ inline float fastTanh(float x) noexcept
     return std::copysign((e - 1.0f) / (e + 1.0f), x);
 }
 
-// sin(pi x) for x in [0, 1], as the window fades use it every sample. The
+// sin(pi x) for four x in [0, 1] side by side, as the window fades use it every sample. The
 // odd series to x^11 on the half interval is within a few parts in 1e8.
-inline float fastSinPi(float x) noexcept
-{
-    const float h = x <= 0.5f ? x : 1.0f - x;
-    const float t = 3.14159265358979f * h;
-    const float t2 = t * t;
-    return t * (1.0f +
-                t2 * (-1.0f / 6.0f +
-                      t2 * (1.0f / 120.0f +
-                            t2 * (-1.0f / 5040.0f + t2 * (1.0f / 362880.0f + t2 * (-1.0f / 39916800.0f))))));
-}
-
-// The same for four values side by side, lane by lane the same arithmetic.
 inline Lanes fastSinPi(Lanes x) noexcept
 {
     const Lanes h = x <= 0.5f ? x : 1.0f - x;

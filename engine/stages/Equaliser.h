@@ -93,10 +93,8 @@ struct EqualiserStage
 
     template<int numChannels> void step(const SampleControls& c, ChannelState* channels, float* y) noexcept
     {
-        float frame[1][numChainChannels]{{y[0], y[numChannels - 1]}};
-        process<numChannels>(&c, channels, frame, 1);
-        for (int ch = 0; ch < numChannels; ++ch)
-            y[ch] = frame[0][ch];
+        stepAsChunk<numChannels>(y, [&](float(*frame)[numChainChannels])
+                                 { process<numChannels>(&c, channels, frame, 1); });
     }
 
     // A run of samples: the side-chains of up to four spectral bands side by
@@ -111,7 +109,7 @@ struct EqualiserStage
             return;
 
         constexpr int groups = (param::numBands + 3) / 4;
-        Lanes sb0[groups]{}, sb1[groups]{}, sb2[groups]{}, sa1[groups]{}, sa2[groups]{};
+        BiquadLanes side[groups];
         Lanes sz1[groups]{}, sz2[groups]{}, level[groups]{};
         int spectral[param::numBands], numSpectral = 0;
         for (int b = 0; b < param::numBands; ++b)
@@ -119,12 +117,7 @@ struct EqualiserStage
             if (!bandSpectral[b])
                 continue;
             const int g = numSpectral / 4, l = numSpectral % 4;
-            const auto& f = bandSideFilter[b];
-            sb0[g][l] = f.b0;
-            sb1[g][l] = f.b1;
-            sb2[g][l] = f.b2;
-            sa1[g][l] = f.a1;
-            sa2[g][l] = f.a2;
+            side[g].setLane(l, bandSideFilter[b]);
             sz1[g][l] = bandSideState[b][0];
             sz2[g][l] = bandSideState[b][1];
             level[g][l] = bandLevel[b];
@@ -133,8 +126,8 @@ struct EqualiserStage
         const int numGroups = (numSpectral + 3) / 4;
         const Lanes attack = allLanes(sideChain.attack), release = allLanes(sideChain.release);
 
-        Lanes b0[param::numBands], b1[param::numBands], b2[param::numBands], a1[param::numBands],
-            a2[param::numBands], z1[param::numBands], z2[param::numBands];
+        BiquadLanes sections[param::numBands];
+        Lanes z1[param::numBands], z2[param::numBands];
         LaneMask applies[param::numBands];
         int active[param::numBands], numActive = 0;
         for (int b = 0; b < param::numBands; ++b)
@@ -142,12 +135,7 @@ struct EqualiserStage
             if (!bandActive[b])
                 continue;
             const int k = numActive;
-            const auto& f = bandFilter[b];
-            b0[k] = allLanes(f.b0);
-            b1[k] = allLanes(f.b1);
-            b2[k] = allLanes(f.b2);
-            a1[k] = allLanes(f.a1);
-            a2[k] = allLanes(f.a2);
+            sections[k] = inEveryLane(bandFilter[b]);
             const float* left = channels[0].eqState + 2 * b;
             const float* right = channels[numChannels - 1].eqState + 2 * b;
             z1[k] = Lanes{left[0], right[0], 0.0f, 0.0f};
@@ -165,19 +153,15 @@ struct EqualiserStage
             const Lanes m = allLanes(mono);
             for (int g = 0; g < numGroups; ++g)
             {
-                const Lanes out = sb0[g] * m + sz1[g];
-                sz1[g] = sb1[g] * m - sa1[g] * out + sz2[g];
-                sz2[g] = sb2[g] * m - sa2[g] * out;
-                const Lanes input = absLanes(out);
+                const Lanes input = absLanes(processBiquad(side[g], m, sz1[g], sz2[g]));
                 level[g] += (input - level[g]) * (input > level[g] ? attack : release);
             }
 
             Lanes x{y[i][0], y[i][numChannels - 1], 0.0f, 0.0f};
             for (int k = 0; k < numActive; ++k)
             {
-                const Lanes out = b0[k] * x + z1[k];
-                const Lanes n1 = b1[k] * x - a1[k] * out + z2[k];
-                const Lanes n2 = b2[k] * x - a2[k] * out;
+                Lanes n1 = z1[k], n2 = z2[k];
+                const Lanes out = processBiquad(sections[k], x, n1, n2);
                 x = applies[k] ? out : x;
                 z1[k] = applies[k] ? n1 : z1[k];
                 z2[k] = applies[k] ? n2 : z2[k];

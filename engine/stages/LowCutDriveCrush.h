@@ -47,10 +47,9 @@ struct LowCutDriveCrushStage
 
     template<int numChannels> void step(const SampleControls& c, ChannelState* channels, float* y) noexcept
     {
-        float frame[1][numChainChannels]{{y[0], y[numChannels - 1]}}, envelope[1][numChainChannels];
-        process<numChannels>(&c, channels, frame, envelope, 1);
-        for (int ch = 0; ch < numChannels; ++ch)
-            y[ch] = frame[0][ch];
+        float envelope[1][numChainChannels];
+        stepAsChunk<numChannels>(y, [&](float(*frame)[numChainChannels])
+                                 { process<numChannels>(&c, channels, frame, envelope, 1); });
     }
 
     // A run of samples in three short loops, each sample through the same

@@ -62,10 +62,8 @@ struct LowpassNoiseStage
     template<int numChannels> void step(const SampleControls& c, ChannelState* channels, float* y) noexcept
     {
         const float envelope[1][numChainChannels]{{channels[0].envelope, channels[numChannels - 1].envelope}};
-        float frame[1][numChainChannels]{{y[0], y[numChannels - 1]}};
-        process<numChannels>(&c, envelope, channels, frame, 1);
-        for (int ch = 0; ch < numChannels; ++ch)
-            y[ch] = frame[0][ch];
+        stepAsChunk<numChannels>(y, [&](float(*frame)[numChainChannels])
+                                 { process<numChannels>(&c, envelope, channels, frame, 1); });
     }
 
     // A run of samples with the envelope the drive left at each: the

@@ -36,10 +36,8 @@ struct TvSetStage
 
     template<int numChannels> void step(const SampleControls& c, ChannelState* channels, float* y) noexcept
     {
-        float frame[1][numChainChannels]{{y[0], y[numChannels - 1]}};
-        process<numChannels>(&c, channels, frame, 1);
-        for (int ch = 0; ch < numChannels; ++ch)
-            y[ch] = frame[0][ch];
+        stepAsChunk<numChannels>(y, [&](float(*frame)[numChainChannels])
+                                 { process<numChannels>(&c, channels, frame, 1); });
     }
 
     // A run of samples, both channels side by side in one vector through the
@@ -48,15 +46,11 @@ struct TvSetStage
     void process(const SampleControls* c, ChannelState* channels, float (*y)[numChainChannels],
                  int numSamples) noexcept
     {
-        Lanes b0[4], b1[4], b2[4], a1[4], a2[4], z1[4], z2[4];
+        BiquadLanes sections[4];
+        Lanes z1[4], z2[4];
         for (int k = 0; k < 4; ++k)
         {
-            const auto& f = tvFilter[k];
-            b0[k] = allLanes(f.b0);
-            b1[k] = allLanes(f.b1);
-            b2[k] = allLanes(f.b2);
-            a1[k] = allLanes(f.a1);
-            a2[k] = allLanes(f.a2);
+            sections[k] = inEveryLane(tvFilter[k]);
             const float* left = channels[0].tvState + 2 * k;
             const float* right = channels[numChannels - 1].tvState + 2 * k;
             z1[k] = Lanes{left[0], right[0], 0.0f, 0.0f};
@@ -85,12 +79,7 @@ struct TvSetStage
                 }
                 Lanes u{y[start + i][0], y[start + i][numChannels - 1], 0.0f, 0.0f};
                 for (int k = 0; k < 4; ++k)
-                {
-                    const Lanes out = b0[k] * u + z1[k];
-                    z1[k] = b1[k] * u - a1[k] * out + z2[k];
-                    z2[k] = b2[k] * u - a2[k] * out;
-                    u = out;
-                }
+                    u = processBiquad(sections[k], u, z1[k], z2[k]);
                 saturated[i] = fastTanh(u * drive) * norm;
             }
             for (int i = 0; i < n; ++i)
