@@ -1,12 +1,15 @@
 #include "editor/LightSpill.h"
 
 #include "editor/ChassisArtwork.h"
+#include "editor/PixelRows.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -104,6 +107,45 @@ const std::vector<PixelTerms>& pixelTerms()
     return terms;
 }
 
+// The same terms one array each, for the loops that vectorise; and the grid
+// look-ups told apart: outside the screen a pixel takes the colour of the
+// screen's edge next to it, so far fewer look-ups than pixels are distinct.
+struct TermArrays
+{
+    std::vector<float> screenGlow, powerGlow, displayGlow, stereoGlow;
+    std::vector<std::int32_t> tintMix, lookup;
+    struct Lookup
+    {
+        int cell, columnMix, rowMix;
+    };
+    std::vector<Lookup> lookups;
+
+    TermArrays()
+    {
+        const auto& terms = pixelTerms();
+        std::map<std::tuple<int, int, int>, std::int32_t> seen;
+        for (const auto& t : terms)
+        {
+            screenGlow.push_back(t.screenGlow);
+            powerGlow.push_back(t.powerGlow);
+            displayGlow.push_back(t.displayGlow);
+            stereoGlow.push_back(t.stereoGlow);
+            tintMix.push_back(t.tintMix);
+            const std::tuple<int, int, int> key{t.row * 16 + t.column, t.columnMix, t.rowMix};
+            const auto [at, added] = seen.emplace(key, (std::int32_t)lookups.size());
+            if (added)
+                lookups.push_back({std::get<0>(key), std::get<1>(key), std::get<2>(key)});
+            lookup.push_back(at->second);
+        }
+    }
+};
+
+const TermArrays& termArrays()
+{
+    static const TermArrays arrays;
+    return arrays;
+}
+
 // The screen's light is brighter on the chassis than on the glass.
 struct ChannelBoost
 {
@@ -166,40 +208,111 @@ Taps taps(int windowSize, int sourceSize)
     }
     return t;
 }
-// Premultiplied source pixels over destination pixels as the framework's
-// PixelARGB::blend does it: each channel s + d (256 - source alpha) / 256,
-// truncated, at most 255.
-void blendRow(const juce::uint32* source, const juce::uint32* destination, juce::uint32* out, int count)
+
+// The general mixing, through the framework's colours, for any colours.
+void boostColours(const lightspill::Inputs& inputs, juce::Colour tint, const float* boost, float* boostRed,
+                  float* boostGreen, float* boostBlue)
 {
-    int x = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
-    for (; x + 4 <= count; x += 4)
+    juce::Colour grid[192];
+    for (size_t k = 0; k < 192; ++k)
+        grid[k] = juce::Colour(inputs.grid[k]);
+    const auto& terms = pixelTerms();
+    for (size_t p = 0; p < terms.size(); ++p)
     {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination + x));
-        auto half = [&](__m128i sw, __m128i dw)
-        {
-            // Each pixel's alpha (its fourth word) over its four words.
-            const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sw, 0xff), 0xff);
-            return _mm_add_epi16(sw, _mm_srli_epi16(_mm_mullo_epi16(dw, _mm_sub_epi16(full, alpha)), 8));
-        };
-        const __m128i low = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
-        const __m128i high = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
-        // The saturating pack is the framework's clamp to 255.
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(low, high));
+        const auto& t = terms[p];
+        boostRed[p] = boostGreen[p] = boostBlue[p] = 0.0f;
+        // Without the screen's glow its colour adds nothing.
+        if (!inputs.power || t.screenGlow <= 0.0f)
+            continue;
+        const int cell = t.row * 16 + t.column;
+        const auto top = mixCoded(grid[cell], grid[cell + 1], t.columnMix);
+        const auto bottom = mixCoded(grid[cell + 16], grid[cell + 17], t.columnMix);
+        const auto colour = mixCoded(mixCoded(top, bottom, t.rowMix), tint, t.tintMix);
+        boostRed[p] = boost[colour.getRed()];
+        boostGreen[p] = boost[colour.getGreen()];
+        boostBlue[p] = boost[colour.getBlue()];
     }
-#endif
-    for (; x < count; ++x)
+}
+
+// Opaque colours mix channel by channel: the framework's tween then comes to
+// a + (b - a) x code / 256, rounded down, with nothing to unpremultiply.
+inline int mixChannel(int a, int b, int code)
+{
+    return code < 0 ? a : code > 255 ? b : a + (((b - a) * code) >> 8);
+}
+
+void boostOpaqueColours(const TermArrays& arrays, const lightspill::Inputs& inputs, juce::Colour tint,
+                        const float* boost, float* boostRed, float* boostGreen, float* boostBlue)
+{
+    std::array<std::array<int, 3>, 192> grid;
+    for (size_t k = 0; k < 192; ++k)
     {
-        const juce::uint32 s = source[x], d = destination[x], keep = 256u - (s >> 24);
-        juce::uint32 pixel = 0;
-        for (juce::uint32 shift = 0; shift < 32; shift += 8)
+        const juce::Colour c(inputs.grid[k]);
+        grid[k] = {c.getRed(), c.getGreen(), c.getBlue()};
+    }
+    const std::array<int, 3> tintChannels{tint.getRed(), tint.getGreen(), tint.getBlue()};
+    thread_local std::vector<std::array<int, 3>> looked;
+    looked.resize(arrays.lookups.size());
+    for (size_t n = 0; n < arrays.lookups.size(); ++n)
+    {
+        const auto& l = arrays.lookups[n];
+        const auto cell = (size_t)l.cell;
+        for (size_t k = 0; k < 3; ++k)
         {
-            const juce::uint32 v = ((s >> shift) & 0xffu) + ((((d >> shift) & 0xffu) * keep) >> 8);
-            pixel |= std::min(v, 255u) << shift;
+            const int top = mixChannel(grid[cell][k], grid[cell + 1][k], l.columnMix);
+            const int bottom = mixChannel(grid[cell + 16][k], grid[cell + 17][k], l.columnMix);
+            looked[n][k] = mixChannel(top, bottom, l.rowMix);
         }
-        out[x] = pixel;
+    }
+    const size_t count = arrays.lookup.size();
+    for (size_t p = 0; p < count; ++p)
+    {
+        const bool glows = inputs.power && arrays.screenGlow[p] > 0.0f;
+        const auto& c = looked[(size_t)arrays.lookup[p]];
+        const int code = arrays.tintMix[p];
+        boostRed[p] = glows ? boost[mixChannel(c[0], tintChannels[0], code)] : 0.0f;
+        boostGreen[p] = glows ? boost[mixChannel(c[1], tintChannels[1], code)] : 0.0f;
+        boostBlue[p] = glows ? boost[mixChannel(c[2], tintChannels[2], code)] : 0.0f;
+    }
+}
+
+// One row of the overlay from the boosted colours and the lamps' levels.
+__attribute__((target_clones("avx2", "default"))) void
+spillRow(const TermArrays& arrays, int first, bool power, float powerLevel, float stereoLevel,
+         const float* __restrict boostRed, const float* __restrict boostGreen,
+         const float* __restrict boostBlue, juce::uint32* __restrict line)
+{
+    const float* __restrict screenGlow = arrays.screenGlow.data() + first;
+    const float* __restrict powerGlow = arrays.powerGlow.data() + first;
+    const float* __restrict displayGlow = arrays.displayGlow.data() + first;
+    const float* __restrict stereoGlow = arrays.stereoGlow.data() + first;
+    boostRed += first;
+    boostGreen += first;
+    boostBlue += first;
+    const float glowOn = power ? 1.0f : 0.0f;
+    for (int i = 0; i < lightspill::width; ++i)
+    {
+        const float a = screenGlow[i] * glowOn;
+        const float e1 = 0.07f * powerLevel * powerGlow[i];
+        const float e2 = 0.05f * stereoLevel * stereoGlow[i];
+        const float e3 = 0.075f * powerLevel * displayGlow[i];
+
+        // The power lamp glows red, the stereo lamp green, the display amber.
+        float alpha = a + e1 + e2 + e3;
+        float r = a * boostRed[i] + 255.0f * e1 + 95.0f * e2 + 255.0f * e3;
+        float g = a * boostGreen[i] + 70.0f * e1 + 255.0f * e2 + 158.0f * e3;
+        float b = a * boostBlue[i] + 90.0f * e1 + 115.0f * e2 + 46.0f * e3;
+
+        // Capped at 0.3, the colour scaled with it (by 1, exactly, below the cap).
+        const bool capped = alpha > 0.3f;
+        const float scale = capped ? 0.3f / alpha : 1.0f;
+        r *= scale;
+        g *= scale;
+        b *= scale;
+        alpha = capped ? 0.3f : alpha;
+
+        line[i] = (juce::uint32)(int)(255.0f * alpha) << 24 | (juce::uint32)(int)std::min(r, 255.0f) << 16 |
+                  (juce::uint32)(int)std::min(g, 255.0f) << 8 | (juce::uint32)(int)std::min(b, 255.0f);
     }
 }
 } // namespace
@@ -217,105 +330,55 @@ bool isDark(const Inputs& inputs) noexcept
     return !inputs.power && inputs.powerLevel <= 0.004f && inputs.stereoLevel <= 0.004f;
 }
 
-juce::Rectangle<int> compute(juce::Image& spill, const Inputs& inputs)
+namespace
+{
+juce::Rectangle<int> computeOverlay(juce::Image& spill, const Inputs& inputs, bool mixChannels)
 {
     if (!spill.isValid() || spill.getWidth() != width || spill.getHeight() != height)
         spill = juce::Image(juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
 
     static const ChannelBoost boost;
-    const auto& terms = pixelTerms();
     const auto tint = inputs.tint.brighter(0.35f);
-    juce::Colour grid[192];
     bool opaque = tint.getAlpha() == 255;
-    for (size_t k = 0; k < 192; ++k)
-    {
-        grid[k] = juce::Colour(inputs.grid[k]);
-        opaque = opaque && grid[k].getAlpha() == 255;
-    }
-    // Opaque colours mix channel by channel: the framework's tween then comes
-    // to a + (b - a) x code / 256, rounded down, with nothing to unpremultiply.
-    std::array<std::array<int, 3>, 193> channels{};
-    for (size_t k = 0; k < 193; ++k)
-    {
-        const auto c = k < 192 ? grid[k] : tint;
-        channels[k] = {c.getRed(), c.getGreen(), c.getBlue()};
-    }
-    const auto mix = [](int a, int b, int code) {
-        return code < 0 ? a : code > 255 ? b : a + (((b - a) * code) >> 8);
-    };
+    for (const auto argb : inputs.grid)
+        opaque = opaque && (argb >> 24) == 255u;
 
-    const float powerLevel = inputs.powerLevel, stereoLevel = inputs.stereoLevel;
-    bool insideIsClear = true;
+    // The screen's colour in front of each pixel, boosted, where its glow shows.
+    constexpr int count = width * height;
+    thread_local std::vector<float> boosted(3 * (size_t)count);
+    float* const boostRed = boosted.data();
+    float* const boostGreen = boostRed + count;
+    float* const boostBlue = boostGreen + count;
+    const auto& arrays = termArrays();
+    if (opaque && mixChannels)
+        boostOpaqueColours(arrays, inputs, tint, boost.values, boostRed, boostGreen, boostBlue);
+    else
+        boostColours(inputs, tint, boost.values, boostRed, boostGreen, boostBlue);
+
     juce::Image::BitmapData pixels(spill, juce::Image::BitmapData::writeOnly);
-
     for (int j = 0; j < height; ++j)
+        spillRow(arrays, j * width, inputs.power, inputs.powerLevel, inputs.stereoLevel, boostRed, boostGreen,
+                 boostBlue, reinterpret_cast<juce::uint32*>(pixels.getLinePointer(j)));
+
+    for (int j = insideScreen.getY(); j < insideScreen.getBottom(); ++j)
     {
-        auto* line = reinterpret_cast<juce::PixelARGB*>(pixels.getLinePointer(j));
-        for (int i = 0; i < width; ++i)
-        {
-            const auto& t = terms[(size_t)(j * width + i)];
-            const float a = inputs.power ? t.screenGlow : 0.0f;
-
-            // Without the screen's glow its colour adds nothing (a x 0 below).
-            float boostRed = 0.0f, boostGreen = 0.0f, boostBlue = 0.0f;
-            if (a > 0.0f)
-            {
-                const int cell = t.row * 16 + t.column;
-                if (opaque)
-                {
-                    int rgb[3];
-                    for (size_t k = 0; k < 3; ++k)
-                    {
-                        const int top =
-                            mix(channels[(size_t)cell][k], channels[(size_t)cell + 1][k], t.columnMix);
-                        const int bottom =
-                            mix(channels[(size_t)cell + 16][k], channels[(size_t)cell + 17][k], t.columnMix);
-                        rgb[k] = mix(mix(top, bottom, t.rowMix), channels[192][k], t.tintMix);
-                    }
-                    boostRed = boost.values[rgb[0]];
-                    boostGreen = boost.values[rgb[1]];
-                    boostBlue = boost.values[rgb[2]];
-                }
-                else
-                {
-                    const auto top = mixCoded(grid[cell], grid[cell + 1], t.columnMix);
-                    const auto bottom = mixCoded(grid[cell + 16], grid[cell + 17], t.columnMix);
-                    const auto colour = mixCoded(mixCoded(top, bottom, t.rowMix), tint, t.tintMix);
-                    boostRed = boost.values[colour.getRed()];
-                    boostGreen = boost.values[colour.getGreen()];
-                    boostBlue = boost.values[colour.getBlue()];
-                }
-            }
-
-            const float e1 = 0.07f * powerLevel * t.powerGlow;
-            const float e2 = 0.05f * stereoLevel * t.stereoGlow;
-            const float e3 = 0.075f * powerLevel * t.displayGlow;
-
-            // The power lamp glows red, the stereo lamp green, the display amber.
-            float alpha = a + e1 + e2 + e3;
-            float r = a * boostRed + 255.0f * e1 + 95.0f * e2 + 255.0f * e3;
-            float g = a * boostGreen + 70.0f * e1 + 255.0f * e2 + 158.0f * e3;
-            float b = a * boostBlue + 90.0f * e1 + 115.0f * e2 + 46.0f * e3;
-
-            if (alpha > 0.3f)
-            {
-                const float scale = 0.3f / alpha;
-                r *= scale;
-                g *= scale;
-                b *= scale;
-                alpha = 0.3f;
-            }
-
-            const auto alpha8 = (juce::uint8)(int)(255.0f * alpha);
-            line[i].setARGB(alpha8, (juce::uint8)(int)std::min(r, 255.0f),
-                            (juce::uint8)(int)std::min(g, 255.0f), (juce::uint8)(int)std::min(b, 255.0f));
-
-            if (line[i].getNativeARGB() != 0 && insideScreen.contains(i, j))
-                insideIsClear = false;
-        }
+        const auto* line = reinterpret_cast<const juce::uint32*>(pixels.getLinePointer(j));
+        for (int i = insideScreen.getX(); i < insideScreen.getRight(); ++i)
+            if (line[i] != 0)
+                return {};
     }
+    return insideScreen;
+}
+} // namespace
 
-    return insideIsClear ? insideScreen : juce::Rectangle<int>();
+juce::Rectangle<int> compute(juce::Image& spill, const Inputs& inputs)
+{
+    return computeOverlay(spill, inputs, true);
+}
+
+juce::Rectangle<int> computeThroughColours(juce::Image& spill, const Inputs& inputs)
+{
+    return computeOverlay(spill, inputs, false);
 }
 
 void draw(juce::Graphics& g, const juce::Image& spill, juce::Rectangle<int> transparentPixels)
@@ -505,40 +568,67 @@ void drawStretched(juce::Graphics& g, const juce::Image& spill, juce::Rectangle<
         g.excludeClipRegion(skipped);
     g.drawImageAt(stretched, 0, 0);
 }
+void drawStretchedOver(juce::Graphics& g, juce::Rectangle<int> transparentPixels,
+                       const juce::Image& stretched, const juce::RectangleList<int>& areas)
+{
+    // Each area as a part of the picture of its own: the framework then clips
+    // a small rectangle instead of the whole window.
+    juce::Graphics::ScopedSaveState state(g);
+    g.setOpacity(1.0f);
+    juce::RectangleList<int> pieces(areas);
+    if (const auto skipped = skippedWindowArea(transparentPixels); !skipped.isEmpty())
+        pieces.subtract(skipped);
+    for (const auto& piece : pieces)
+    {
+        const auto area = piece.getIntersection(stretched.getBounds());
+        if (!area.isEmpty())
+            g.drawImageAt(stretched.getClippedImage(area), area.getX(), area.getY());
+    }
+}
+
 void composeOver(const juce::Image& stretched, const juce::Image& backdrop,
-                 const juce::RectangleList<int>& keepBackdrop, juce::Image& composed)
+                 const juce::RectangleList<int>& keepBackdrop, juce::Rectangle<int> leftOut,
+                 juce::Image& composed)
 {
     const int w = backdrop.getWidth(), h = backdrop.getHeight();
     if (!composed.isValid() || composed.getWidth() != w || composed.getHeight() != h)
-        composed = juce::Image(juce::Image::ARGB, w, h, false, juce::SoftwareImageType());
+        composed = juce::Image(juce::Image::RGB, w, h, false, juce::SoftwareImageType());
     jassert(stretched.getWidth() >= w && stretched.getHeight() >= h);
 
     const juce::Image::BitmapData over(stretched, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData under(backdrop, juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData out(composed, juce::Image::BitmapData::writeOnly);
-    std::vector<std::pair<int, int>> kept;
+    struct Span
+    {
+        int start, end, kind;
+    };
+    std::vector<Span> kept;
     for (int y = 0; y < h; ++y)
     {
         const auto* s = reinterpret_cast<const juce::uint32*>(over.getLinePointer(y));
         const auto* d = reinterpret_cast<const juce::uint32*>(under.getLinePointer(y));
-        auto* o = reinterpret_cast<juce::uint32*>(out.getLinePointer(y));
+        auto* o = out.getLinePointer(y);
 
+        // Spans of the row in order: -1 left out, 0 backdrop, then blended up to the next.
         kept.clear();
         for (const auto& r : keepBackdrop)
             if (y >= r.getY() && y < r.getBottom())
-                kept.emplace_back(std::max(0, r.getX()), std::min(w, r.getRight()));
-        std::sort(kept.begin(), kept.end());
+                kept.push_back({std::max(0, r.getX()), std::min(w, r.getRight()), 0});
+        if (y >= leftOut.getY() && y < leftOut.getBottom())
+            kept.push_back({std::max(0, leftOut.getX()), std::min(w, leftOut.getRight()), -1});
+        std::sort(kept.begin(), kept.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
         int x = 0;
-        for (const auto& [start, end] : kept)
+        for (const auto& span : kept)
         {
-            if (start > x)
-                blendRow(s + x, d + x, o + x, start - x);
-            if (end > std::max(start, x))
-                std::copy(d + std::max(start, x), d + end, o + std::max(start, x));
-            x = std::max(x, end);
+            if (span.start > x)
+                pixelrows::blendOverToRgb(s + x, d + x, o + 3 * x, span.start - x);
+            const int from = std::max(span.start, x);
+            if (span.end > from && span.kind == 0)
+                pixelrows::copyToRgb(d + from, o + 3 * from, span.end - from);
+            x = std::max(x, span.end);
         }
         if (x < w)
-            blendRow(s + x, d + x, o + x, w - x);
+            pixelrows::blendOverToRgb(s + x, d + x, o + 3 * x, w - x);
     }
 }
 } // namespace lightspill

@@ -31,6 +31,10 @@ bool isDark(const Inputs& inputs) noexcept;
 // the spill pixels it knows to be fully transparent (possibly empty).
 juce::Rectangle<int> compute(juce::Image& spill, const Inputs& inputs);
 
+// The same through the framework's colour mixing throughout, as compute()
+// mixes colours that are not opaque; for tests.
+juce::Rectangle<int> computeThroughColours(juce::Image& spill, const Inputs& inputs);
+
 // Draws the overlay stretched over the 680 x 692 window with high-quality
 // resampling. The window pixels that only transparent spill pixels reach are
 // left out: blending them would change nothing.
@@ -44,10 +48,15 @@ void stretch(const juce::Image& spill, juce::Rectangle<int> transparentPixels, j
 void drawStretched(juce::Graphics& g, const juce::Image& spill, juce::Rectangle<int> transparentPixels,
                    const juce::Image& stretched);
 
+// The same stretched overlay drawn unscaled over the given window areas only.
+void drawStretchedOver(juce::Graphics& g, juce::Rectangle<int> transparentPixels,
+                       const juce::Image& stretched, const juce::RectangleList<int>& areas);
+
 // The stretched overlay laid over an opaque backdrop of the window's size, as
-// the framework blends an image drawn unscaled at full opacity; inside
-// `keepBackdrop` the result is the backdrop as it is. `composed` is made when
-// needed.
+// the framework blends an image drawn unscaled at full opacity, into an RGB
+// picture (`composed`, made when needed). Inside `keepBackdrop` it takes the
+// backdrop as it is; `leftOut` is not written at all.
 void composeOver(const juce::Image& stretched, const juce::Image& backdrop,
-                 const juce::RectangleList<int>& keepBackdrop, juce::Image& composed);
+                 const juce::RectangleList<int>& keepBackdrop, juce::Rectangle<int> leftOut,
+                 juce::Image& composed);
 } // namespace lightspill

@@ -1,5 +1,7 @@
 #include "editor/VekScreen.h"
 
+#include "editor/PixelRows.h"
+
 #include <cstring>
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -345,6 +347,42 @@ __attribute__((target("avx2"))) void composeAvx2(const GlassFrame& f)
 #endif
 } // namespace
 
+void VekScreen::setBackdrop(const juce::Image& image, juce::Point<int> position)
+{
+    backdrop = image;
+    backdropPosition = position;
+}
+
+bool VekScreen::coversBounds(juce::Graphics& g) const
+{
+    return backdrop.isValid() && backdrop.getFormat() == juce::Image::ARGB &&
+           backdrop.getBounds().contains(getLocalBounds() + backdropPosition) &&
+           g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+}
+
+void VekScreen::drawComposed(juce::Graphics& g)
+{
+    if (!coversBounds(g))
+    {
+        g.drawImageAt(glass.composed, 0, 0);
+        return;
+    }
+    // The framework would blend the glass onto the backdrop the same way: the
+    // result is opaque, and an opaque picture draws for less.
+    const int w = getWidth(), h = getHeight();
+    if (!glass.opaque.isValid() || glass.opaque.getWidth() != w || glass.opaque.getHeight() != h)
+        glass.opaque = juce::Image(juce::Image::RGB, w, h, false, juce::SoftwareImageType());
+    const juce::Image::BitmapData over(glass.composed, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData under(backdrop, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData out(glass.opaque, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < h; ++y)
+        pixelrows::blendOverToRgb(reinterpret_cast<const uint32_t*>(over.getLinePointer(y)),
+                                  reinterpret_cast<const uint32_t*>(
+                                      under.getPixelPointer(backdropPosition.x, backdropPosition.y + y)),
+                                  out.getLinePointer(y), w);
+    g.drawImageAt(glass.opaque, 0, 0);
+}
+
 void VekScreen::paint(juce::Graphics& g)
 {
     ++paintCount;
@@ -448,7 +486,7 @@ void VekScreen::paint(juce::Graphics& g)
                               nearLevel,
                               farLevel};
         composeAvx2(work);
-        g.drawImageAt(glass.composed, 0, 0);
+        drawComposed(g);
         return;
     }
 #endif
@@ -553,5 +591,5 @@ void VekScreen::paint(juce::Graphics& g)
                 (uint32_t)row[0][x] << 24 | (uint32_t)row[1][x] << 16 | (uint32_t)row[2][x] << 8 | row[3][x];
     }
 
-    g.drawImageAt(glass.composed, 0, 0);
+    drawComposed(g);
 }

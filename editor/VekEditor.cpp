@@ -186,6 +186,7 @@ void VekEditor::resized()
 void VekEditor::renderChassis()
 {
     chassisImage = chassis::renderPicture(getWidth(), getHeight());
+    screen.setBackdrop(chassisImage, screen.getPosition());
 }
 
 namespace
@@ -237,11 +238,12 @@ const juce::Image& VekEditor::composedPicture()
     refreshSpill(inputs);
     if (!composed.isValid() || composedBackdrop != backdropVersion || composedSpill != spillComputations)
     {
+        // Under the screen nothing of it shows: the screen paints its own backdrop.
         juce::RectangleList<int> children;
         for (auto* child : getChildren())
-            if (child->isVisible())
+            if (child->isVisible() && child != &screen)
                 children.add(child->getBounds());
-        lightspill::composeOver(spillStretched, backdrop, children, composed);
+        lightspill::composeOver(spillStretched, backdrop, children, screen.getBounds(), composed);
         composedBackdrop = backdropVersion;
         composedSpill = spillComputations;
     }
@@ -259,6 +261,8 @@ void VekEditor::paint(juce::Graphics& g)
         chassis::drawPowerLamp(g, powerLevel);
         return;
     }
+    if (screen.isVisible() && screen.coversBounds(g))
+        g.excludeClipRegion(screen.getBounds());
     g.drawImageAt(composedPicture(), 0, 0);
 }
 
@@ -269,16 +273,17 @@ void VekEditor::paintOverChildren(juce::Graphics& g)
         return;
     refreshSpill(inputs);
 
-    if (chassisImage.isValid() && !drawsScaled(g))
+    if (!chassisImage.isValid() || drawsScaled(g))
     {
-        // Elsewhere the composed picture already holds the spill.
-        juce::RectangleList<int> children;
-        for (auto* child : getChildren())
-            if (child->isVisible())
-                children.add(child->getBounds());
-        g.reduceClipRegion(children);
+        lightspill::drawStretched(g, spillImage, spillTransparent, spillStretched);
+        return;
     }
-    lightspill::drawStretched(g, spillImage, spillTransparent, spillStretched);
+    // Elsewhere the composed picture already holds the spill.
+    juce::RectangleList<int> children;
+    for (auto* child : getChildren())
+        if (child->isVisible())
+            children.add(child->getBounds());
+    lightspill::drawStretchedOver(g, spillTransparent, spillStretched, children);
 }
 
 void VekEditor::mouseDown(const juce::MouseEvent& event)

@@ -187,6 +187,11 @@ public:
     // a frame and the light it spills onto the chassis are painted together, once.
     void followOwnersTimer() { stopTimer(); }
     void tick() { timerCallback(); }
+    // The owner's opaque picture under the screen, with where the screen lies
+    // on it: an unscaled paint then lays the glass over it itself and covers
+    // its whole bounds, so the owner need not paint there.
+    void setBackdrop(const juce::Image& image, juce::Point<int> position);
+    bool coversBounds(juce::Graphics& g) const;
     // The millisecond clock every expiry is measured with.
     juce::uint32 now() const { return millisecondClock(); }
 
@@ -372,6 +377,8 @@ private:
     void timerCallback() override;
     // Redraws what carries the message when it appears or goes.
     void messageChanged();
+    // The composed glass, over the backdrop where the screen covers its bounds.
+    void drawComposed(juce::Graphics& g);
 
     std::function<juce::uint32()> millisecondClock{[] { return juce::Time::getMillisecondCounter(); }};
 
@@ -393,8 +400,11 @@ private:
         std::vector<int> blockBase, blockWeights;
         std::vector<uint8_t> blockShuffle;
         std::vector<uint16_t> overlayKeep, across, ring;
+        juce::Image opaque; // the glass over the backdrop, RGB
     };
     GlassCache glass;
+    juce::Image backdrop;
+    juce::Point<int> backdropPosition;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VekScreen)
 };

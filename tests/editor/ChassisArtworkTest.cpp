@@ -171,6 +171,27 @@ TEST(LightSpill, DarkOnlyWithPowerOffAndBothLampsOut)
     EXPECT_FALSE(lightspill::isDark(inputs));
 }
 
+// Opaque colours are mixed channel by channel, which must come to the
+// framework's colour mixing exactly.
+TEST(LightSpill, OpaqueColoursMixAsTheFrameworkMixesThem)
+{
+    juce::Random random(19);
+    for (int round = 0; round < 6; ++round)
+    {
+        lightspill::Inputs inputs;
+        for (auto& cell : inputs.grid)
+            cell = 0xff000000u | (juce::uint32)random.nextInt(0x1000000);
+        inputs.tint = juce::Colour(0xff000000u | (juce::uint32)random.nextInt(0x1000000));
+        inputs.power = round != 5;
+        inputs.powerLevel = random.nextFloat();
+        inputs.stereoLevel = round % 2 == 0 ? 1.0f : 0.0f;
+        juce::Image channels, colours;
+        const auto clear = lightspill::compute(channels, inputs);
+        EXPECT_EQ(clear, lightspill::computeThroughColours(colours, inputs)) << round;
+        EXPECT_TRUE(pixelchecks::identical(channels, colours)) << round;
+    }
+}
+
 TEST(LightSpill, NoPixelMoreOpaqueThanThreeTenths)
 {
     juce::Image spill;
