@@ -141,10 +141,13 @@ private:
             const auto& line = channels[ch].pitchLine;
             const uint32_t mask = (uint32_t)line.size() - 1u;
             const int writeIndex = channels[ch].pitchWriteIndex;
-            const auto tap = [&](float phase) noexcept
-            { return readFractional(line.data(), mask, (double)writeIndex - (w * (double)phase + 2.0)); };
+            const auto position = [&](float phase) noexcept
+            { return (double)writeIndex - (w * (double)phase + 2.0); };
+            float tap1, tap2;
+            readFractionalPair(line.data(), mask, position(p[2 * ch]), line.data(), mask,
+                               position(p[2 * ch + 1]), tap1, tap2);
             const float w1 = fade[2 * ch], w2 = fade[2 * ch + 1];
-            sum[ch] = tap(p[2 * ch]) * w1 + tap(p[2 * ch + 1]) * w2;
+            sum[ch] = tap1 * w1 + tap2 * w2;
             weight[ch] = std::max(w1 + w2, 0.7f);
         }
         const Lanes normalised = sum / weight;
