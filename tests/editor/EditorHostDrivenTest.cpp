@@ -32,7 +32,12 @@ constexpr int messageLimit = 10000;
 
 struct EditorTest : ::testing::Test
 {
-    void open() { editor = std::make_unique<VekEditor>(processor); }
+    void open()
+    {
+        editor = std::make_unique<VekEditor>(processor);
+        // A still clock: no message runs out while a slow machine delivers what is posted.
+        screen().setClockForTesting([] { return (juce::uint32)100000; });
+    }
 
     VekScreen& screen() { return editor->getScreen(); }
     juce::String message() { return screen().toastVisible ? screen().toastText : juce::String(); }

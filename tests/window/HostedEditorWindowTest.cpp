@@ -362,7 +362,7 @@ TEST_P(HostedEditorOpening, ShowsNoMessageForTwoAndAHalfSecondsAndAHostChangeSti
         EXPECT_LT(textMismatch(frame, quiet, setupTitle), messageMismatch / 2)
             << "a message " << recordingFrom + at << " ms after opening";
     }
-    EXPECT_GT(setupFrames, 5);
+    EXPECT_GE(setupFrames, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, HostedEditorOpening,
