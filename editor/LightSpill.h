@@ -31,6 +31,10 @@ bool isDark(const Inputs& inputs) noexcept;
 // the spill pixels it knows to be fully transparent (possibly empty).
 juce::Rectangle<int> compute(juce::Image& spill, const Inputs& inputs);
 
+// The same through the framework's colour mixing throughout, as compute()
+// mixes colours that are not opaque; for tests.
+juce::Rectangle<int> computeThroughColours(juce::Image& spill, const Inputs& inputs);
+
 // Draws the overlay stretched over the 680 x 692 window with high-quality
 // resampling. The window pixels that only transparent spill pixels reach are
 // left out: blending them would change nothing.
@@ -43,4 +47,23 @@ void draw(juce::Graphics& g, const juce::Image& spill, juce::Rectangle<int> tran
 void stretch(const juce::Image& spill, juce::Rectangle<int> transparentPixels, juce::Image& stretched);
 void drawStretched(juce::Graphics& g, const juce::Image& spill, juce::Rectangle<int> transparentPixels,
                    const juce::Image& stretched);
+
+// The same stretched overlay drawn unscaled over the given window areas only.
+void drawStretchedOver(juce::Graphics& g, juce::Rectangle<int> transparentPixels,
+                       const juce::Image& stretched, const juce::RectangleList<int>& areas);
+
+// stretch() and the overlay laid over an opaque backdrop of the window's
+// size as the framework blends an image drawn unscaled at full opacity, in
+// one pass, into an RGB picture (`composed`, made when needed). Inside
+// `keepBackdrop` it takes the backdrop as it is, and `stretched` keeps the
+// stretched overlay there and under `leftOut`, for drawing after what lies on
+// top; `leftOut` is not written in `composed` at all.
+// `madeFrom` is left holding the overlay the pictures are made from; with
+// `onlyChanges` it holds the one they were last made from (with the same
+// backdrop and areas), and only the window pixels reached by overlay pixels
+// that differ from it are made again.
+void stretchAndCompose(const juce::Image& spill, juce::Rectangle<int> transparentPixels,
+                       const juce::Image& backdrop, const juce::RectangleList<int>& keepBackdrop,
+                       juce::Rectangle<int> leftOut, juce::Image& stretched, juce::Image& composed,
+                       juce::Image& madeFrom, bool onlyChanges);
 } // namespace lightspill

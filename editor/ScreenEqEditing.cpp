@@ -39,12 +39,6 @@ bool isBand(int node)
     return node >= 1 && node <= param::numBands;
 }
 
-void setWithoutGesture(juce::RangedAudioParameter* parameter, float normalised)
-{
-    if (parameter != nullptr)
-        parameter->setValueNotifyingHost(normalised);
-}
-
 void toggleWithGesture(juce::RangedAudioParameter* parameter)
 {
     if (parameter != nullptr)
@@ -285,7 +279,7 @@ void VekScreen::eqLeftMouseDown(const juce::MouseEvent& e)
     if (lines > 0)
     {
         const auto p = pointerUnitsAt(e.position);
-        const auto box = eqfx::matchBoxArea(lines).toFloat();
+        const auto box = eqfx::matchBoxArea(matchLines).toFloat();
         if (p.lx >= box.getX() && p.lx < box.getRight() && p.ly >= box.getY() && p.ly < box.getBottom())
         {
             matchLines.clear();
@@ -316,13 +310,13 @@ void VekScreen::dragEqNode(const juce::MouseEvent& e)
 
     // Node drags set their values without a gesture: the host sees the values alone.
     if (eqDragNode == 0)
-        setWithoutGesture(tree.getParameter("locut"), mapping::lowCutToNormalised(hz));
+        setParameterValue(tree.getParameter("locut"), mapping::lowCutToNormalised(hz));
     else if (eqDragNode == 9)
-        setWithoutGesture(tree.getParameter("filter"), mapping::filterToNormalised(hz));
+        setParameterValue(tree.getParameter("filter"), mapping::filterToNormalised(hz));
     else
     {
-        setWithoutGesture(tree.getParameter(bandId(eqDragNode, "f")), u);
-        setWithoutGesture(tree.getParameter(bandId(eqDragNode, "g")), bandGainNormalisedAt(p.v));
+        setParameterValue(tree.getParameter(bandId(eqDragNode, "f")), u);
+        setParameterValue(tree.getParameter(bandId(eqDragNode, "g")), bandGainNormalisedAt(p.v));
     }
 }
 
@@ -331,8 +325,8 @@ void VekScreen::turnEditBoxKnob(const juce::MouseEvent& e)
     if (editBoxDrag < 0 || gestureParameter == nullptr)
         return;
     const float h = (float)std::max(getHeight(), 1);
-    gestureParameter->setValueNotifyingHost(juce::jlimit(
-        0.0f, 1.0f, editKnobStartValue + (editKnobStartY - e.position.y) / h * editKnobRangePerHeight));
+    setParameterValue(gestureParameter,
+                      editKnobStartValue + (editKnobStartY - e.position.y) / h * editKnobRangePerHeight);
 }
 
 void VekScreen::moveEditBox(const juce::MouseEvent& e)

@@ -10,11 +10,15 @@
 
 namespace
 {
+// As the audio thread reads it: a value that is not finite counts as the default.
 float rawValue(juce::AudioProcessorValueTreeState& parameters, const juce::String& id)
 {
-    if (auto* value = parameters.getRawParameterValue(id))
-        return value->load();
-    return 0.0f;
+    auto* value = parameters.getRawParameterValue(id);
+    auto* parameter = parameters.getParameter(id);
+    if (value == nullptr || parameter == nullptr)
+        return 0.0f;
+    const float v = value->load();
+    return std::isfinite(v) ? v : parameter->convertFrom0to1(parameter->getDefaultValue());
 }
 
 juce::String bandId(int band, const char* suffix)
@@ -22,15 +26,16 @@ juce::String bandId(int band, const char* suffix)
     return "eq" + juce::String(band) + suffix;
 }
 
-// -0.0f would print as "-0.0" and, being >= 0, take a plus sign as well.
+// -0.0f would print as "-0.0" and, being >= 0, take a plus sign as well; a
+// value that is not finite reads as 0.
 float withoutNegativeZero(float v)
 {
-    return v == 0.0f ? 0.0f : v;
+    return v == 0.0f || !std::isfinite(v) ? 0.0f : v;
 }
 
-int roundHalfAway(float v)
+juce::String decimals(float v, int places)
 {
-    return (int)std::lround(v);
+    return juce::String(std::isfinite(v) ? v : 0.0f, places);
 }
 } // namespace
 
@@ -50,9 +55,24 @@ const char* const delayDivisionNames[]{"FREE", "1/16", "1/8", "1/8D", "1/4", "1/
 
 const char* const nodeMenuItemNames[nodeMenuItemCount]{"DELETE BAND", "SPECTRAL", "RESET GAIN"};
 
-juce::Rectangle<int> matchBoxArea(int lines)
+namespace
 {
-    return {8, 16, 132, 12 * lines + 10};
+constexpr int matchBoxX = 8, matchBoxNarrowest = 132, matchBoxWidest = 196;
+} // namespace
+
+juce::Font matchLineFont(int line)
+{
+    return editorfonts::consolas(line == 0 ? 10.0f : 9.0f);
+}
+
+juce::Rectangle<int> matchBoxArea(const juce::StringArray& lines)
+{
+    float widest = 0.0f;
+    for (int i = 0; i < lines.size(); ++i)
+        widest = std::max(widest, matchLineFont(i).getStringWidthFloat(lines[i]));
+    const int width =
+        juce::jlimit(matchBoxNarrowest, matchBoxWidest, (int)std::ceil(widest) + 2 * matchLineInset);
+    return {matchBoxX, 16, width, 12 * lines.size() + 10};
 }
 
 const std::array<FrequencyLabel, 8>& frequencyLabels()
@@ -76,9 +96,9 @@ const std::array<FrequencyLabel, 8>& frequencyLabels()
 
 juce::String hzText(float hz)
 {
-    if (hz >= 1000.0f)
-        return juce::String(hz / 1000.0f, 1) + " KHZ";
-    return juce::String((int)hz) + " HZ";
+    if (hz >= 1000.0f && std::isfinite(hz))
+        return decimals(hz / 1000.0f, 1) + " KHZ";
+    return juce::String(mapping::truncateForReadout(hz)) + " HZ";
 }
 
 juce::String signedGainText(float db)
@@ -116,7 +136,7 @@ juce::String eqNodeReadout(juce::AudioProcessorValueTreeState& parameters, int n
     const float g = rawValue(parameters, bandId(node, "g"));
     const float q = rawValue(parameters, bandId(node, "q"));
     return "BAND " + juce::String(node) + "  " + hzText(mapping::bandFrequencyHz(f)) + "  " +
-           signedGainText(g) + " DB" + "  Q " + juce::String(mapping::bandQ(q), 1);
+           signedGainText(g) + " DB" + "  Q " + decimals(mapping::bandQ(q), 1);
 }
 
 juce::String editKnobValueText(juce::AudioProcessorValueTreeState& parameters, int band, int knob)
@@ -124,36 +144,35 @@ juce::String editKnobValueText(juce::AudioProcessorValueTreeState& parameters, i
     if (knob == 0)
     {
         const float hz = mapping::bandFrequencyHz(rawValue(parameters, bandId(band, "f")));
-        if (hz >= 1000.0f)
-            return juce::String(hz / 1000.0f, 1) + "K";
-        return juce::String((int)hz);
+        if (hz >= 1000.0f && std::isfinite(hz))
+            return decimals(hz / 1000.0f, 1) + "K";
+        return juce::String(mapping::truncateForReadout(hz));
     }
     if (knob == 1)
         return signedGainText(rawValue(parameters, bandId(band, "g")));
-    return juce::String(mapping::bandQ(rawValue(parameters, bandId(band, "q"))), 1);
+    return decimals(mapping::bandQ(rawValue(parameters, bandId(band, "q"))), 1);
 }
 
 juce::String delayReadout(float echoDelayMs, float rawDivision)
 {
-    return juce::String(roundHalfAway(echoDelayMs)) + " MS  " + delayDivisionName(rawDivision);
+    return juce::String(mapping::roundForReadout(echoDelayMs)) + " MS  " + delayDivisionName(rawDivision);
 }
 
 juce::String correlationReadout(float correlation)
 {
-    const float c =
-        std::isfinite(correlation) ? withoutNegativeZero(juce::jlimit(-1.0f, 1.0f, correlation)) : 0.0f;
+    const float c = withoutNegativeZero(juce::jlimit(-1.0f, 1.0f, correlation));
     return "CORR " + juce::String(c >= 0.0f ? "+" : "") + juce::String(c, 2);
 }
 
 juce::String imagerReadout(float rawCrossover, float rawImager)
 {
-    return juce::String((int)mapping::imagerCrossoverHz(rawCrossover)) + " HZ  " +
+    return juce::String(mapping::truncateForReadout(mapping::imagerCrossoverHz(rawCrossover))) + " HZ  " +
            percentText(rawImager, 100.0f);
 }
 
 juce::String percentText(float raw, float scale)
 {
-    return juce::String(roundHalfAway(raw * scale)) + " %";
+    return juce::String(mapping::roundForReadout(raw * scale)) + " %";
 }
 } // namespace eqfx
 
@@ -253,24 +272,18 @@ void VekScreen::drawEqLayer()
             const int lines = matchLines.size();
             if (lines > 0)
             {
-                const auto box = eqfx::matchBoxArea(lines);
+                const auto box = eqfx::matchBoxArea(matchLines);
                 g.setColour(matchBoxFill);
                 g.fillRect(box);
                 g.setColour(accent.withAlpha(0.55f));
                 g.drawRect(box, 1);
+                const auto lineX = (float)(box.getX() + eqfx::matchLineInset);
+                const auto lineWidth = (float)(box.getWidth() - 2 * eqfx::matchLineInset);
                 for (int i = 0; i < lines; ++i)
                 {
-                    if (i == 0)
-                    {
-                        font(g, 10.0f);
-                        g.setColour(bright);
-                    }
-                    else
-                    {
-                        font(g, 9.0f);
-                        g.setColour(accent.withAlpha(i == lines - 1 ? 0.45f : 0.95f));
-                    }
-                    text(g, matchLines[i], 14.0f, 21.0f + 12.0f * (float)i, 120.0f, 11.0f, L);
+                    g.setFont(eqfx::matchLineFont(i));
+                    g.setColour(i == 0 ? bright : accent.withAlpha(i == lines - 1 ? 0.45f : 0.95f));
+                    text(g, matchLines[i], lineX, 21.0f + 12.0f * (float)i, lineWidth, 11.0f, L);
                 }
             }
 

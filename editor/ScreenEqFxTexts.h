@@ -43,8 +43,13 @@ enum EditBoxPart : int
     partClose = 7
 };
 
-// The box of match result lines for a number of lines.
-juce::Rectangle<int> matchBoxArea(int lines);
+// The box of match result lines, drawn and clicked: one row per line, and
+// wide enough for the widest line (up to a margin from the layer's right
+// edge, so that only a character's name too long for it is cut).
+juce::Rectangle<int> matchBoxArea(const juce::StringArray& lines);
+constexpr int matchLineInset = 6; // each side of a line
+// The font of match result line i.
+juce::Font matchLineFont(int line);
 
 struct FrequencyLabel
 {

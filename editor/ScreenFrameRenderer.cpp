@@ -4,6 +4,8 @@
 #include "engine/ParameterTable.h"
 #include "engine/VekAudioProcessor.h"
 
+#include <cstring>
+
 namespace
 {
 constexpr int W = VekScreen::pictureWidth, H = VekScreen::pictureHeight;
@@ -102,11 +104,45 @@ struct InlineRandom
     explicit InlineRandom(juce::Random& r) : owner(r), seed((uint64_t)r.getSeed()) {}
     ~InlineRandom() { owner.setSeed((juce::int64)seed); }
 
+    static constexpr uint64_t multiplier = 0x5deece66dull, increment = 11u, mask = 0xffffffffffffull;
+
+    static float toFloat(uint64_t state) noexcept
+    {
+        const float result = (float)(uint32_t)(state >> 16) / 4294967296.0f;
+        return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
+    }
+
     float nextFloat() noexcept
     {
-        seed = (seed * 0x5deece66dull + 11u) & 0xffffffffffffull;
-        const float result = (float)(uint32_t)(seed >> 16) / 4294967296.0f;
-        return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
+        seed = (seed * multiplier + increment) & mask;
+        return toFloat(seed);
+    }
+
+    // The next count draws, the same as count calls of nextFloat: four draws
+    // apart the generator is again a multiply and an add, so four chains of
+    // it run side by side.
+    void nextFloats(float* out, int count) noexcept
+    {
+        static constexpr uint64_t twice = (multiplier * multiplier) & mask,
+                                  twiceIncrement = (multiplier * increment + increment) & mask;
+        static constexpr uint64_t fourTimes = (twice * twice) & mask,
+                                  fourTimesIncrement = (twice * twiceIncrement + twiceIncrement) & mask;
+        int k = 0;
+        if (count >= 8)
+        {
+            uint64_t lanes[4];
+            for (auto& lane : lanes)
+                lane = seed = (seed * multiplier + increment) & mask;
+            for (; k + 4 <= count; k += 4)
+                for (int j = 0; j < 4; ++j)
+                {
+                    out[k + j] = toFloat(lanes[j]);
+                    seed = lanes[j];
+                    lanes[j] = (lanes[j] * fourTimes + fourTimesIncrement) & mask;
+                }
+        }
+        for (; k < count; ++k)
+            out[k] = nextFloat();
     }
 
     juce::Random& owner;
@@ -117,6 +153,216 @@ void shiftRowRight(uint32_t* row, int s)
 {
     for (int c = W - 1; c >= s; --c)
         row[c] = row[c - s];
+}
+
+// The vector paths of the composition below; each is one loop of the plain
+// per-pixel rules, written without branches so that it vectorises, and built
+// for AVX2 as well, chosen at run time. Float operations are the same and in
+// the same order, so the pixels are the same.
+#define KORVALEN_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+
+// Selects through bit masks, which keep the loops free of branches.
+inline uint32_t maskOf(bool condition)
+{
+    return 0u - (uint32_t)condition;
+}
+
+inline float choose(bool condition, float a, float b)
+{
+    uint32_t ia, ib;
+    std::memcpy(&ia, &a, sizeof ia);
+    std::memcpy(&ib, &b, sizeof ib);
+    const uint32_t mask = maskOf(condition), bits = (ia & mask) | (ib & ~mask);
+    float out;
+    std::memcpy(&out, &bits, sizeof out);
+    return out;
+}
+
+// The tube face's coordinates along one row and its brightness; returns the
+// largest |U| or |V| (compared as bit patterns, which order as the values do).
+KORVALEN_VECTOR_CLONES float faceRow(const float* __restrict nxs, const float* __restrict kb,
+                                     const float* __restrict vignette, float ny, float jitter, float iH,
+                                     float iV, float roll, int c0, int c1, ScreenRow& row,
+                                     uint8_t* __restrict bright)
+{
+    float* __restrict U = row.U.data();
+    float* __restrict V = row.V.data();
+    float* __restrict xf = row.xf.data();
+    float* __restrict T = row.T.data();
+    for (int c = c0; c < c1; ++c)
+    {
+        const float u = (nxs[c] * kb[c] + jitter) * iH, v = (ny * kb[c]) * iV;
+        U[c] = u;
+        V[c] = v;
+        xf[c] = (u + 1.0f) / 2.0f;
+        T[c] = (v + 1.0f) / 2.0f;
+        bright[c] = (uint8_t)std::min(std::max((int)(255.0f * (vignette[c] + roll)), 0), 255);
+    }
+    int32_t widest = 0;
+    for (int c = c0; c < c1; ++c)
+    {
+        int32_t u, v;
+        const float au = std::abs(U[c]), av = std::abs(V[c]);
+        std::memcpy(&u, &au, sizeof u);
+        std::memcpy(&v, &av, sizeof v);
+        widest = std::max(widest, std::max(u, v));
+    }
+    float out;
+    std::memcpy(&out, &widest, sizeof out);
+    return out;
+}
+
+// Where a page layer's pixel lies under each point (U, V), or -1 off the layer.
+KORVALEN_VECTOR_CLONES void layerIndices(const float* __restrict U, const float* __restrict V, float scaleU,
+                                         float scaleV, int c0, int c1, int32_t* __restrict index)
+{
+    for (int c = c0; c < c1; ++c)
+    {
+        const float lx = (float)LW * (U[c] * scaleU + 1.0f) / 2.0f;
+        const float ly = (float)LH * (V[c] * scaleV + 1.0f) / 2.0f;
+        const bool inside = (lx >= 0.0f) & (lx < (float)LW) & (ly >= 0.0f) & (ly < (float)LH);
+        // Held inside the layer (a NaN at 0) before the conversion; only inside points count.
+        const auto ix = (int32_t)std::min(std::max(0.0f, lx), (float)(LW - 1));
+        const auto iy = (int32_t)std::min(std::max(0.0f, ly), (float)(LH - 1));
+        index[c] = (int32_t)(((uint32_t)(iy * LW + ix) & maskOf(inside)) | ~maskOf(inside));
+    }
+}
+
+KORVALEN_VECTOR_CLONES void readLayer(const VekScreen::Layer& layer, const int32_t* __restrict index, int c0,
+                                      int c1, uint32_t* __restrict pixels)
+{
+    const uint32_t* __restrict const words = layer.data();
+    for (int c = c0; c < c1; ++c)
+        pixels[c] = index[c] >= 0 ? words[index[c]] : 0u;
+}
+
+// A page layer over the row (drawn over its colours, or replacing them where
+// it is mostly opaque), then the dark surround beyond the picture's edge.
+template<bool OverMode>
+inline __attribute__((always_inline)) void layerOverPixels(const uint32_t* __restrict pixels,
+                                                           bool outerPixels, int c0, int c1, ScreenRow& row)
+{
+    const float* __restrict U = row.U.data();
+    const float* __restrict V = row.V.data();
+    float* __restrict red = row.red.data();
+    float* __restrict green = row.green.data();
+    float* __restrict blue = row.blue.data();
+    for (int c = c0; c < c1; ++c)
+    {
+        const uint32_t px = pixels[c];
+        float r = red[c], g = green[c], b = blue[c];
+        if constexpr (OverMode)
+        {
+            const float a = (float)(px >> 24) / 255.0f;
+            const bool over = a > 0.06f;
+            r = choose(over, channel(px, 16) + r * (1.0f - a), r);
+            g = choose(over, channel(px, 8) + g * (1.0f - a), g);
+            b = choose(over, channel(px, 0) + b * (1.0f - a), b);
+        }
+        else
+        {
+            const bool over = (px >> 24) > 120u;
+            r = choose(over, channel(px, 16), r);
+            g = choose(over, channel(px, 8), g);
+            b = choose(over, channel(px, 0), b);
+        }
+        const bool outer = outerPixels & ((std::abs(U[c]) > 1.12f) | (std::abs(V[c]) > 1.12f));
+        red[c] = choose(outer, 3.0f, r);
+        green[c] = choose(outer, 3.0f, g);
+        blue[c] = choose(outer, 5.0f, b);
+    }
+}
+
+KORVALEN_VECTOR_CLONES void layerOverRow(const uint32_t* __restrict pixels, bool overMode, bool outerPixels,
+                                         int c0, int c1, ScreenRow& row)
+{
+    if (overMode)
+        layerOverPixels<true>(pixels, outerPixels, c0, c1, row);
+    else
+        layerOverPixels<false>(pixels, outerPixels, c0, c1, row);
+}
+
+// The on-screen display's text, light or dark by the layer's shading.
+KORVALEN_VECTOR_CLONES void textOverRow(const uint32_t* __restrict pixels, int c0, int c1, ScreenRow& row)
+{
+    float* __restrict red = row.red.data();
+    float* __restrict green = row.green.data();
+    float* __restrict blue = row.blue.data();
+    for (int c = c0; c < c1; ++c)
+    {
+        const uint32_t px = pixels[c];
+        const uint32_t a = px >> 24;
+        const bool shown = a > 90u;
+        const bool light = 2u * ((px >> 8) & 0xffu) > (a & ~1u);
+        const float tr = choose(light, 246.0f, 8.0f), tb = choose(light, 250.0f, 10.0f);
+        red[c] = choose(shown, red[c] + 0.94f * (tr - red[c]), red[c]);
+        green[c] = choose(shown, green[c] + 0.94f * (tr - green[c]), green[c]);
+        blue[c] = choose(shown, blue[c] + 0.94f * (tb - blue[c]), blue[c]);
+    }
+}
+
+// The row's colours at the state's brightness into the work picture, with
+// the face's alpha edge; beyond the face it is clear.
+KORVALEN_VECTOR_CLONES void packRow(const int16_t* __restrict alpha, const ScreenRow& row, float brightness,
+                                    int c0, int c1, uint32_t* __restrict work, uint8_t* __restrict bright)
+{
+    const float* __restrict red = row.red.data();
+    const float* __restrict green = row.green.data();
+    const float* __restrict blue = row.blue.data();
+    for (int c = c0; c < c1; ++c)
+    {
+        const int al = alpha[c];
+        const auto byteOf = [](float v) { return (uint32_t)std::min(std::max((int)v, 0), 255); };
+        const uint32_t pixel = (uint32_t)al << 24 | byteOf(red[c] * brightness) << 16 |
+                               byteOf(green[c] * brightness) << 8 | byteOf(blue[c] * brightness);
+        const uint32_t onFace = maskOf(al >= 0);
+        work[c] = pixel & onFace;
+        bright[c] = (uint8_t)(bright[c] & onFace);
+    }
+}
+
+// One row through the tube's colour processing: red bleeds from the right,
+// blue from the left, brightness, grille and grain, then the alpha edge.
+// Leaves the colours before the alpha edge in red, green and blue. Written
+// without branches so that it vectorises; a transparent pixel stays 0.
+// One row through the tube's colour processing: red bleeds from the right,
+// blue from the left, brightness, grille and grain, then the alpha edge.
+// Leaves the colours before the alpha edge in red, green and blue. Written
+// without branches so that it vectorises; x a / 255 leaves an opaque pixel
+// as it is and clears a transparent one.
+__attribute__((target_clones("avx2", "default"))) void
+tubeColourRow(const uint32_t* __restrict work, const uint8_t* __restrict bright,
+              const float* __restrict grain, float rowGain, const float* __restrict grilleRed,
+              const float* __restrict grilleGreen, const float* __restrict grilleBlue,
+              uint32_t* __restrict red, uint32_t* __restrict green, uint32_t* __restrict blue,
+              uint32_t* __restrict dest)
+{
+    alignas(32) uint32_t left[W], right[W];
+    left[0] = work[0];
+    right[W - 1] = work[W - 1];
+    for (int c = 1; c < W; ++c)
+        left[c] = work[c - 1];
+    for (int c = 0; c < W - 1; ++c)
+        right[c] = work[c + 1];
+    for (int c = 0; c < W; ++c)
+    {
+        const uint32_t px = work[c];
+        const uint32_t a = px >> 24;
+        const float b = (float)bright[c] / 255.0f * rowGain;
+        const float r = ((float)((px >> 16) & 0xffu) + (float)((right[c] >> 16) & 0xffu)) / 2.0f;
+        const float g = (float)((px >> 8) & 0xffu);
+        const float bl = ((float)(px & 0xffu) + (float)(left[c] & 0xffu)) / 2.0f;
+        const float n = grain[c];
+        const int ri = (int)(r * b * grilleRed[c] + n), gi = (int)(g * b * grilleGreen[c] + n),
+                  bi = (int)(bl * b * grilleBlue[c] + n);
+        const uint32_t R = (uint32_t)std::min(std::max(ri, 0), 255);
+        const uint32_t G = (uint32_t)std::min(std::max(gi, 0), 255);
+        const uint32_t B = (uint32_t)std::min(std::max(bi, 0), 255);
+        red[c] = R;
+        green[c] = G;
+        blue[c] = B;
+        dest[c] = a << 24 | (R * a / 255) << 16 | (G * a / 255) << 8 | (B * a / 255);
+    }
 }
 } // namespace
 
@@ -246,6 +492,8 @@ void VekScreen::renderFrame()
     // 5. Composition, row by row.
     const auto& geo = tube();
     ScreenRow row;
+    alignas(32) std::array<int32_t, W> layerIndex;
+    alignas(32) std::array<uint32_t, W> layerPixel;
     const Layer* layer = nullptr;
     bool overMode = false;
     Rgb base{4.0f, 6.0f, 8.0f};
@@ -304,20 +552,13 @@ void VekScreen::renderFrame()
         const size_t rowStart = (size_t)(r * W);
         const float* kb = geo.kb.data() + rowStart;
         const float* vignette = geo.vignette.data() + rowStart;
-        float widest = 0.0f;
-        for (int c = c0; c < c1; ++c)
+        const float widest =
+            faceRow(geo.nx.data(), kb, vignette, ny, jitter, iH, iV, roll, c0, c1, row, bright);
+        // Only the pointer reads the picture-centred x and the barrel factor.
+        if (f.pointerValid)
         {
-            const size_t i = (size_t)c;
-            const float nx = geo.nx[i];
-            row.nx[i] = nx;
-            row.kb[i] = kb[c];
-            const float U = (nx * kb[c] + jitter) * iH, V = (ny * kb[c]) * iV;
-            row.U[i] = U;
-            row.V[i] = V;
-            row.xf[i] = (U + 1.0f) / 2.0f;
-            row.T[i] = (V + 1.0f) / 2.0f;
-            widest = std::max(widest, std::max(std::abs(U), std::abs(V)));
-            bright[c] = (uint8_t)juce::jlimit(0, 255, (int)(255.0f * (vignette[c] + roll)));
+            std::copy(geo.nx.begin() + c0, geo.nx.begin() + c1, row.nx.begin() + c0);
+            std::copy(kb + c0, kb + c1, row.kb.begin() + c0);
         }
 
         const auto fill = [&row, c0, c1](Rgb colour)
@@ -406,36 +647,16 @@ void VekScreen::renderFrame()
             }
 
             const bool outerPixels = widest > 1.12f;
-            for (int c = c0; c < c1; ++c)
+            if (layer != nullptr)
             {
-                const float U = row.U[(size_t)c], V = row.V[(size_t)c];
-                if (outerPixels && (std::abs(U) > 1.12f || std::abs(V) > 1.12f))
-                {
-                    row.red[(size_t)c] = 3.0f;
-                    row.green[(size_t)c] = 3.0f;
-                    row.blue[(size_t)c] = 5.0f;
-                    continue;
-                }
-                uint32_t px;
-                if (layer == nullptr || !layerPixelAt(*layer, U, V, px))
-                    continue;
-                if (overMode)
-                {
-                    const float a = (float)(px >> 24) / 255.0f;
-                    if (a > 0.06f)
-                    {
-                        row.red[(size_t)c] = channel(px, 16) + row.red[(size_t)c] * (1.0f - a);
-                        row.green[(size_t)c] = channel(px, 8) + row.green[(size_t)c] * (1.0f - a);
-                        row.blue[(size_t)c] = channel(px, 0) + row.blue[(size_t)c] * (1.0f - a);
-                    }
-                }
-                else if ((px >> 24) > 120u)
-                {
-                    row.red[(size_t)c] = channel(px, 16);
-                    row.green[(size_t)c] = channel(px, 8);
-                    row.blue[(size_t)c] = channel(px, 0);
-                }
+                layerIndices(row.U.data(), row.V.data(), 1.0f, 1.0f, c0, c1, layerIndex.data());
+                readLayer(*layer, layerIndex.data(), c0, c1, layerPixel.data());
             }
+            else
+            {
+                std::fill(layerPixel.begin() + c0, layerPixel.begin() + c1, 0u);
+            }
+            layerOverRow(layerPixel.data(), overMode, outerPixels, c0, c1, row);
 
             if (s == onState || s == collapseState)
             {
@@ -449,22 +670,10 @@ void VekScreen::renderFrame()
                                      : (page == scopePage && toastVisible ? &scopeMessageLayer : nullptr);
                 if (osdLayer != nullptr)
                 {
-                    const float* osdX = geo.osdX.data() + rowStart;
-                    const float* osdY = geo.osdY.data() + rowStart;
-                    for (int c = c0; c < c1; ++c)
-                    {
-                        uint32_t px;
-                        if (!layerPixelAt(*osdLayer, osdX[c] * iH, osdY[c] * iV, px))
-                            continue;
-                        const uint32_t a = px >> 24;
-                        if (a <= 90u)
-                            continue;
-                        const bool light = 2u * ((px >> 8) & 0xffu) > (a & ~1u);
-                        const Rgb text = light ? Rgb{246.0f, 246.0f, 250.0f} : Rgb{8.0f, 8.0f, 10.0f};
-                        row.red[(size_t)c] += 0.94f * (text.r - row.red[(size_t)c]);
-                        row.green[(size_t)c] += 0.94f * (text.g - row.green[(size_t)c]);
-                        row.blue[(size_t)c] += 0.94f * (text.b - row.blue[(size_t)c]);
-                    }
+                    layerIndices(geo.osdX.data() + rowStart, geo.osdY.data() + rowStart, iH, iV, c0, c1,
+                                 layerIndex.data());
+                    readLayer(*osdLayer, layerIndex.data(), c0, c1, layerPixel.data());
+                    textOverRow(layerPixel.data(), c0, c1, row);
                 }
 
                 if (f.pointerValid)
@@ -472,19 +681,7 @@ void VekScreen::renderFrame()
             }
         }
 
-        const int16_t* alpha = geo.alpha.data() + rowStart;
-        for (int c = c0; c < c1; ++c)
-        {
-            if (alpha[c] < 0)
-            {
-                work[c] = 0u;
-                bright[c] = 0;
-                continue;
-            }
-            work[c] = (uint32_t)alpha[c] << 24 | (uint32_t)toByte(row.red[(size_t)c] * br) << 16 |
-                      (uint32_t)toByte(row.green[(size_t)c] * br) << 8 |
-                      (uint32_t)toByte(row.blue[(size_t)c] * br);
-        }
+        packRow(geo.alpha.data() + rowStart, row, br, c0, c1, work, bright);
     }
 
     // 6. Glitches.
@@ -572,50 +769,37 @@ void VekScreen::renderFrame()
         }();
         InlineRandom noise(random);
         juce::Image::BitmapData out(picture, juce::Image::BitmapData::writeOnly);
+        alignas(32) std::array<float, W> grain, draws;
+        alignas(32) std::array<uint32_t, W> red, green, blue;
         for (int r = 0; r < H; ++r)
         {
             const uint32_t* work = framePixels.data() + (size_t)(r * W);
             const uint8_t* bright = brightnessMap.data() + (size_t)(r * W);
             auto* dest = reinterpret_cast<uint32_t*>(out.getLinePointer(r));
-            const float rowGain = (r & 1) != 0 ? 0.87f : 1.02f;
-            const bool sampledRow = (r & 7) == 0;
+            // The generator is drawn once per visible pixel, in order.
+            int visible = 0;
             for (int c = 0; c < W; ++c)
+                visible += (work[c] >> 24) != 0 ? 1 : 0;
+            noise.nextFloats(draws.data(), visible);
+            for (int c = 0, k = 0; c < W; ++c)
+                grain[(size_t)c] = (work[c] >> 24) != 0 ? 9.0f * (draws[(size_t)k++] - 0.5f) : 0.0f;
+            tubeColourRow(work, bright, grain.data(), (r & 1) != 0 ? 0.87f : 1.02f, grille[0].data(),
+                          grille[1].data(), grille[2].data(), red.data(), green.data(), blue.data(), dest);
+            if ((r & 7) != 0)
+                continue;
+            for (int c = 0; c < W; c += 8)
             {
-                const uint32_t px = work[c];
-                const uint32_t a = px >> 24;
-                if (a == 0)
-                {
-                    dest[c] = 0u;
+                if ((work[c] >> 24) == 0)
                     continue;
-                }
-                const float b = (float)bright[c] / 255.0f * rowGain;
-                const uint32_t right = work[c + 1 < W ? c + 1 : W - 1], left = work[c > 0 ? c - 1 : 0];
-                const float red = (channel(px, 16) + channel(right, 16)) / 2.0f;
-                const float green = channel(px, 8);
-                const float blue = (channel(px, 0) + channel(left, 0)) / 2.0f;
-                const float n = 9.0f * (noise.nextFloat() - 0.5f);
-                uint32_t R = (uint32_t)toByte(red * b * grille[0][(size_t)c] + n);
-                uint32_t G = (uint32_t)toByte(green * b * grille[1][(size_t)c] + n);
-                uint32_t B = (uint32_t)toByte(blue * b * grille[2][(size_t)c] + n);
-                if (sampledRow && (c & 7) == 0)
-                {
-                    const int cell = std::min(12 * r / H, 11) * 16 + std::min(16 * c / W, 15);
-                    cellSum[(size_t)cell * 3] += R;
-                    cellSum[(size_t)cell * 3 + 1] += G;
-                    cellSum[(size_t)cell * 3 + 2] += B;
-                    ++cellCount[(size_t)cell];
-                    totalSum[0] += R;
-                    totalSum[1] += G;
-                    totalSum[2] += B;
-                    ++totalCount;
-                }
-                if (a < 255)
-                {
-                    R = R * a / 255;
-                    G = G * a / 255;
-                    B = B * a / 255;
-                }
-                dest[c] = a << 24 | R << 16 | G << 8 | B;
+                const int cell = std::min(12 * r / H, 11) * 16 + std::min(16 * c / W, 15);
+                cellSum[(size_t)cell * 3] += red[(size_t)c];
+                cellSum[(size_t)cell * 3 + 1] += green[(size_t)c];
+                cellSum[(size_t)cell * 3 + 2] += blue[(size_t)c];
+                ++cellCount[(size_t)cell];
+                totalSum[0] += red[(size_t)c];
+                totalSum[1] += green[(size_t)c];
+                totalSum[2] += blue[(size_t)c];
+                ++totalCount;
             }
         }
     }

@@ -87,6 +87,13 @@ void endDrag(VekScreen& s)
     }
 }
 
+// A broken event (or a test) may carry a position that is not a number; such
+// an event moves, opens and writes nothing.
+bool isUsable(const juce::MouseEvent& e)
+{
+    return std::isfinite(e.position.x) && std::isfinite(e.position.y);
+}
+
 // A drag never moves a control of a page other than the one it began on.
 void endDragLeftBehind(VekScreen& s)
 {
@@ -141,10 +148,8 @@ void VekScreen::applyXyPad(juce::Point<float> position)
     // A margin of 26 pixels on every side; up is a high rate.
     const float ax = juce::jlimit(0.0f, 1.0f, (position.x - 26.0f) / (float)std::max(getWidth() - 52, 1));
     const float ay = juce::jlimit(0.0f, 1.0f, (position.y - 26.0f) / (float)std::max(getHeight() - 52, 1));
-    if (amountParam != nullptr)
-        amountParam->setValueNotifyingHost(ax);
-    if (rateParam != nullptr)
-        rateParam->setValueNotifyingHost(1.0f - ay);
+    setParameterValue(amountParam, ax);
+    setParameterValue(rateParam, 1.0f - ay);
 }
 
 void VekScreen::applyFxDrag(juce::Point<float> position)
@@ -164,11 +169,13 @@ void VekScreen::applyFxDrag(juce::Point<float> position)
         value = juce::jlimit(0.0f, 1.0f, (0.62f - p.v) / 1.24f);
     else
         value = juce::jlimit(0.0f, 1.0f, (u - 0.16f) / 0.70000005f);
-    gestureParameter->setValueNotifyingHost(value);
+    setParameterValue(gestureParameter, value);
 }
 
 void VekScreen::mouseMove(const juce::MouseEvent& e)
 {
+    if (!isUsable(e))
+        return;
     pointerX = e.position.x;
     pointerY = e.position.y;
     if (nodeMenuBand >= 1)
@@ -199,6 +206,8 @@ void VekScreen::mouseExit(const juce::MouseEvent&)
 
 void VekScreen::mouseDown(const juce::MouseEvent& e)
 {
+    if (!isUsable(e))
+        return;
     pointerX = e.position.x;
     pointerY = e.position.y;
     // A press whose predecessor never saw its release ends that drag first;
@@ -305,7 +314,7 @@ void VekScreen::mouseDown(const juce::MouseEvent& e)
         tweakDrag = true;
         gestureParameter = parameter;
         parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost(juce::jlimit(0.0f, 1.0f, (p.u - 0.1f) / 0.8f));
+        setParameterValue(parameter, (p.u - 0.1f) / 0.8f);
         break;
     }
 
@@ -363,6 +372,8 @@ void VekScreen::mouseDown(const juce::MouseEvent& e)
 
 void VekScreen::mouseDrag(const juce::MouseEvent& e)
 {
+    if (!isUsable(e))
+        return;
     pointerX = e.position.x;
     pointerY = e.position.y;
     if (e.mods.isRightButtonDown())
@@ -377,14 +388,13 @@ void VekScreen::mouseDrag(const juce::MouseEvent& e)
         applyFxDrag(e.position);
     else if (setupBarDrag && gestureParameter != nullptr)
     {
-        gestureParameter->setValueNotifyingHost(
-            juce::jlimit(0.0f, 1.0f, setupDragStartValue + (e.position.x - setupDragStartX) / 260.0f));
+        setParameterValue(gestureParameter, setupDragStartValue + (e.position.x - setupDragStartX) / 260.0f);
         drawSetupLayer();
     }
     else if (tweakDrag && gestureParameter != nullptr)
     {
         const auto p = pointerUnitsAt(e.position);
-        gestureParameter->setValueNotifyingHost(juce::jlimit(0.0f, 1.0f, (p.u - 0.1f) / 0.8f));
+        setParameterValue(gestureParameter, (p.u - 0.1f) / 0.8f);
     }
     else if (eqDragNode >= 0)
         dragEqNode(e);
@@ -399,6 +409,8 @@ void VekScreen::mouseUp(const juce::MouseEvent&)
 
 void VekScreen::mouseDoubleClick(const juce::MouseEvent& e)
 {
+    if (!isUsable(e))
+        return;
     if (e.mods.isRightButtonDown() || powerState != onState)
         return;
 

@@ -2,6 +2,7 @@
 #include "engine/ParameterChoices.h"
 
 #include "editor/EditorFonts.h"
+#include "engine/ValueMappings.h"
 #include "engine/VekAudioProcessor.h"
 
 #include <cstring>
@@ -173,7 +174,7 @@ void VekScreen::drawSetupLayer()
 
                        if (row.kind == barRow)
                        {
-                           const long lit = std::lround(v * 12.0f);
+                           const int lit = mapping::roundForReadout(v * 12.0f);
                            for (int k = 0; k < 12; ++k)
                            {
                                const int x = 104 + 8 * k;
@@ -281,7 +282,7 @@ void VekScreen::drawTweakLayer()
                    g.setFont(editorfonts::consolas(16.0f));
                    g.drawText(item.label, 0, 44, 210, 18, juce::Justification::centred, true);
                    g.setFont(editorfonts::consolas(24.0f));
-                   g.drawText(juce::String(std::lround(v * 100.0f)) + " %", 0, 96, 210, 26,
+                   g.drawText(juce::String(mapping::roundForReadout(v * 100.0f)) + " %", 0, 96, 210, 26,
                               juce::Justification::centred, true);
                });
 }

@@ -68,9 +68,12 @@ void VekScreen::updateSpectrum()
                 m = std::max(m, magnitude(k));
         }
         // +4.5 dB per octave around 600 Hz, so that music reads level across the width.
-        const float level = std::clamp(20.0f * std::log10(m / fullScaleMagnitude + 1.0e-9f) +
-                                           4.5f * std::log2(f / 600.0f) + 24.0f,
-                                       -60.0f, 0.0f);
+        const float dB =
+            20.0f * std::log10(m / fullScaleMagnitude + 1.0e-9f) + 4.5f * std::log2(f / 600.0f) + 24.0f;
+        // A sample that is not a number spreads over the whole transform, and
+        // std::clamp would let it through into the smoothing for good: such a
+        // frame reads as silence, and the next finite one shows again.
+        const float level = std::isfinite(dB) ? std::clamp(dB, -60.0f, 0.0f) : -60.0f;
         spectrumTarget[c] = 0.95f - ((level + 60.0f) / 60.0f) * 1.9f;
         previous = b;
     }

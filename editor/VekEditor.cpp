@@ -2,16 +2,60 @@
 
 #include "editor/ChassisArtwork.h"
 #include "engine/ParameterGesture.h"
+#include "engine/ValueMappings.h"
 #include "engine/VekAudioProcessor.h"
 
 #include <cmath>
 
 namespace
 {
+constexpr int editorWidth = 680, editorHeight = 692;
+
 // A control's 0..1 value as the messages show it: a whole percentage.
 juce::String percent(double value)
 {
-    return juce::String((int)std::lround(value * 100.0));
+    return juce::String(mapping::roundForReadout(value * 100.0));
+}
+
+// The value a control bound to the parameter shows for what it holds.
+double heldValue(juce::RangedAudioParameter& parameter)
+{
+    return parameter.convertFrom0to1(parameter.getValue());
+}
+
+// A control tells what it was set to only once it shows what its parameter
+// holds and that differs from what it told last: the value an attachment
+// hands on from a write the parameter refused is neither.
+struct Announcement
+{
+    juce::RangedAudioParameter& parameter;
+    double told;
+
+    bool isNew(double shown)
+    {
+        if (std::abs(shown - heldValue(parameter)) > 1.0e-6 || shown == told)
+            return false;
+        told = shown;
+        return true;
+    }
+};
+
+// Through the VST3 wrapper the editor is built before the host's thread has
+// become the framework's message thread, so an attachment's first update
+// arrives only later, after the callbacks are set; a control that already
+// shows its parameter's value takes that update as no change.
+Announcement showHeldValue(juce::AudioProcessorValueTreeState& tree, juce::Slider& slider, const char* id)
+{
+    auto& parameter = *tree.getParameter(id);
+    slider.setValue(heldValue(parameter), juce::dontSendNotification);
+    return {parameter, heldValue(parameter)};
+}
+
+Announcement showHeldValue(juce::AudioProcessorValueTreeState& tree, juce::Button& button, const char* id)
+{
+    auto& parameter = *tree.getParameter(id);
+    button.setToggleState(heldValue(parameter) >= 0.5, juce::dontSendNotification);
+    return {parameter, button.getToggleState() ? 1.0 : 0.0};
 }
 
 // The lamps come on quickly and fade slowly; a fade ends exactly at dark.
@@ -47,7 +91,11 @@ VekEditor::VekEditor(VekAudioProcessor& p)
     addAndMakeVisible(wearSlider);
     sliderAttachments.push_back(
         std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(tree, "wear", wearSlider));
-    wearSlider.onValueChange = [this] { screen.showMessage("TAPE WEAR " + percent(wearSlider.getValue())); };
+    wearSlider.onValueChange = [this, announcement = showHeldValue(tree, wearSlider, "wear")]() mutable
+    {
+        if (announcement.isNew(wearSlider.getValue()))
+            screen.showMessage("TAPE WEAR " + percent(wearSlider.getValue()));
+    };
 
     stereoSwitch.setBufferedToImage(true);
     powerKey.setBufferedToImage(true);
@@ -58,7 +106,11 @@ VekEditor::VekEditor(VekAudioProcessor& p)
     addAndMakeVisible(stereoSwitch);
     stereoAttachment =
         std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(tree, "stereo", stereoSwitch);
-    stereoSwitch.onClick = [this] { screen.showMessage(stereoSwitch.getToggleState() ? "STEREO" : "MONO"); };
+    stereoSwitch.onClick = [this, announcement = showHeldValue(tree, stereoSwitch, "stereo")]() mutable
+    {
+        if (announcement.isNew(stereoSwitch.getToggleState() ? 1.0 : 0.0))
+            screen.showMessage(stereoSwitch.getToggleState() ? "STEREO" : "MONO");
+    };
 
     addAndMakeVisible(cityDisplay);
 
@@ -66,16 +118,19 @@ VekEditor::VekEditor(VekAudioProcessor& p)
     addAndMakeVisible(powerKey);
     powerAttachment =
         std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(tree, "power", powerKey);
-    powerKey.onClick = [this]
+    powerKey.onClick = [this, announcement = showHeldValue(tree, powerKey, "power")]() mutable
     {
+        if (!announcement.isNew(powerKey.getToggleState() ? 1.0 : 0.0))
+            return;
         screen.setPower(powerKey.getToggleState());
         repaint();
     };
 
     screen.setPower(tree.getRawParameterValue("power")->load() > 0.5f);
 
-    setSize(680, 692);
+    setSize(editorWidth, editorHeight);
     startTimerHz(26);
+    screen.followOwnersTimer();
 }
 
 VekEditor::~VekEditor()
@@ -93,8 +148,13 @@ void VekEditor::setupKnob(juce::Slider& knob, const char* parameterId, const cha
     sliderAttachments.push_back(std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(
         audioProcessor.parameters, parameterId, knob));
 
-    knob.onValueChange = [this, &knob, text = juce::String(label)]
-    { screen.showMessage(text + " " + percent(knob.getValue())); };
+    knob.onValueChange =
+        [this, &knob, text = juce::String(label),
+         announcement = showHeldValue(audioProcessor.parameters, knob, parameterId)]() mutable
+    {
+        if (announcement.isNew(knob.getValue()))
+            screen.showMessage(text + " " + percent(knob.getValue()));
+    };
     // The pointer hides and the mouse may travel past the screen's edge while a knob turns.
     knob.onDragStart = [&knob]
     {
@@ -106,6 +166,13 @@ void VekEditor::setupKnob(juce::Slider& knob, const char* parameterId, const cha
 
 void VekEditor::resized()
 {
+    // The window has one size: a host or window manager that hands it another
+    // gets the fixed frame back, with its layout and chassis picture.
+    if (getWidth() != editorWidth || getHeight() != editorHeight)
+    {
+        setSize(editorWidth, editorHeight);
+        return;
+    }
     screen.setBounds(79, 61, 522, 358);
     for (size_t i = 0; i < knobs.size(); ++i)
         knobs[i]->setBounds(150 + 64 * (int)i, 574, 50, 50);
@@ -119,18 +186,18 @@ void VekEditor::resized()
 void VekEditor::renderChassis()
 {
     chassisImage = chassis::renderPicture(getWidth(), getHeight());
+    screen.setBackdrop(chassisImage, screen.getPosition());
 }
 
-void VekEditor::paint(juce::Graphics& g)
+namespace
 {
-    ++paintCount;
-    if (chassisImage.isValid())
-        g.drawImageAt(chassisImage, 0, 0);
-    chassis::drawCable(g, audioProcessor.parameters.getRawParameterValue("aux")->load());
-    chassis::drawPowerLamp(g, powerLevel);
+bool drawsScaled(juce::Graphics& g)
+{
+    return g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f;
 }
+} // namespace
 
-void VekEditor::paintOverChildren(juce::Graphics& g)
+lightspill::Inputs VekEditor::currentSpillInputs() const
 {
     lightspill::Inputs inputs;
     inputs.grid = screen.spillGrid;
@@ -138,18 +205,91 @@ void VekEditor::paintOverChildren(juce::Graphics& g)
     inputs.power = audioProcessor.parameters.getRawParameterValue("power")->load() > 0.5f;
     inputs.powerLevel = powerLevel;
     inputs.stereoLevel = stereoLevel;
+    return inputs;
+}
 
+void VekEditor::refreshSpill(const lightspill::Inputs& inputs)
+{
+    if (spillImage.isValid() && inputs == spillInputs)
+        return;
+    spillTransparent = lightspill::compute(spillImage, inputs);
+    spillInputs = inputs;
+    ++spillComputations;
+}
+
+const juce::Image& VekEditor::composedPicture()
+{
+    const float aux = audioProcessor.parameters.getRawParameterValue("aux")->load();
+    if (!backdrop.isValid() || aux != backdropAux || powerLevel != backdropLamp)
+    {
+        backdrop = chassisImage.createCopy();
+        juce::Graphics g(backdrop);
+        chassis::drawCable(g, aux);
+        chassis::drawPowerLamp(g, powerLevel);
+        backdropAux = aux;
+        backdropLamp = powerLevel;
+        ++backdropVersion;
+    }
+
+    const auto inputs = currentSpillInputs();
+    if (lightspill::isDark(inputs))
+        return backdrop;
+    refreshSpill(inputs);
+    if (!composed.isValid() || composedBackdrop != backdropVersion || composedSpill != spillComputations)
+    {
+        // Under the screen nothing of it shows: the screen paints its own backdrop.
+        juce::RectangleList<int> children;
+        for (auto* child : getChildren())
+            if (child->isVisible() && child != &screen)
+                children.add(child->getBounds());
+        // With the same backdrop and areas only what the spill's changed pixels reach is made again.
+        const bool onlyChanges = composed.isValid() && composedBackdrop == backdropVersion &&
+                                 composedFrom.isValid() && composedTransparent == spillTransparent;
+        lightspill::stretchAndCompose(spillImage, spillTransparent, backdrop, children, screen.getBounds(),
+                                      spillStretched, composed, composedFrom, onlyChanges);
+        composedTransparent = spillTransparent;
+        composedBackdrop = backdropVersion;
+        composedSpill = spillComputations;
+    }
+    return composed;
+}
+
+void VekEditor::paint(juce::Graphics& g)
+{
+    ++paintCount;
+    if (!chassisImage.isValid() || drawsScaled(g))
+    {
+        if (chassisImage.isValid())
+            g.drawImageAt(chassisImage, 0, 0);
+        chassis::drawCable(g, audioProcessor.parameters.getRawParameterValue("aux")->load());
+        chassis::drawPowerLamp(g, powerLevel);
+        return;
+    }
+    if (screen.isVisible() && screen.coversBounds(g))
+        g.excludeClipRegion(screen.getBounds());
+    g.drawImageAt(composedPicture(), 0, 0);
+}
+
+void VekEditor::paintOverChildren(juce::Graphics& g)
+{
+    const auto inputs = currentSpillInputs();
     if (lightspill::isDark(inputs))
         return;
+    refreshSpill(inputs);
 
-    if (!spillImage.isValid() || inputs != spillInputs)
+    if (!chassisImage.isValid() || drawsScaled(g))
     {
-        spillTransparent = lightspill::compute(spillImage, inputs);
-        lightspill::stretch(spillImage, spillTransparent, spillStretched);
-        spillInputs = inputs;
-        ++spillComputations;
+        lightspill::draw(g, spillImage, spillTransparent);
+        return;
     }
-    lightspill::drawStretched(g, spillImage, spillTransparent, spillStretched);
+    // Elsewhere the composed picture already holds the spill; over the
+    // children it lays what it kept of the stretched spill.
+    (void)composedPicture();
+    juce::RectangleList<int> children;
+    for (auto* child : getChildren())
+        if (child->isVisible())
+            children.add(child->getBounds());
+    lightspill::drawStretchedOver(g, spillTransparent, spillStretched, children);
 }
 
 void VekEditor::mouseDown(const juce::MouseEvent& event)
@@ -176,8 +316,12 @@ void VekEditor::mouseDown(const juce::MouseEvent& event)
 
 void VekEditor::timerCallback()
 {
-    repaint();
+    screen.tick();
+    tick();
+}
 
+void VekEditor::tick()
+{
     auto& tree = audioProcessor.parameters;
     const int city = (int)std::lround(tree.getRawParameterValue("city")->load());
     const bool power = tree.getRawParameterValue("power")->load() > 0.5f;
@@ -203,5 +347,18 @@ void VekEditor::timerCallback()
     {
         stereoSwitch.level = stereoLevel;
         stereoSwitch.repaint();
+    }
+
+    // The screen repaints itself; the rest of the window only when the cable,
+    // the power lamp or the spill has something new to show.
+    const auto inputs = currentSpillInputs();
+    const float aux = tree.getRawParameterValue("aux")->load();
+    const bool spillShown = !lightspill::isDark(inputs) || !lightspill::isDark(paintedInputs);
+    if (aux != paintedAux || powerLevel != paintedInputs.powerLevel ||
+        (spillShown && inputs != paintedInputs))
+    {
+        paintedInputs = inputs;
+        paintedAux = aux;
+        repaint();
     }
 }

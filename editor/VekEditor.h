@@ -30,7 +30,8 @@ public:
     void resized() override;
 
     // ---- Test seams ----------------------------------------------------------
-    void tickForTesting() { timerCallback(); }
+    // The editor's own part of a tick; the real timer ticks the screen first.
+    void tickForTesting() { tick(); }
     VekScreen& getScreen() noexcept { return screen; }
     float getPowerLevel() const noexcept { return powerLevel; }
     float getStereoLevel() const noexcept { return stereoLevel; }
@@ -41,8 +42,12 @@ public:
 
 private:
     void timerCallback() override;
+    void tick();
     void setupKnob(juce::Slider& knob, const char* parameterId, const char* label);
     void renderChassis();
+    lightspill::Inputs currentSpillInputs() const;
+    void refreshSpill(const lightspill::Inputs& inputs);
+    const juce::Image& composedPicture();
 
     VekAudioProcessor& audioProcessor;
     VekLookAndFeel lookAndFeel;
@@ -72,6 +77,17 @@ private:
     juce::Image spillStretched;
     int spillComputations = 0;
     int paintCount = 0;
+
+    // What the editor paints itself, kept while what it shows stays the same:
+    // the chassis with the cable and the power lamp, and that with the spill
+    // over it wherever no child lies (over the children the spill is laid
+    // after them). The window repaints only when one of them changes.
+    juce::Image backdrop, composed, composedFrom;
+    float backdropAux = -1.0f, backdropLamp = -1.0f;
+    int backdropVersion = 0, composedBackdrop = -1, composedSpill = -1;
+    juce::Rectangle<int> composedTransparent;
+    lightspill::Inputs paintedInputs;
+    float paintedAux = -1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VekEditor)
 };

@@ -183,6 +183,15 @@ public:
     void cyclePage();
     // Ends a drag begun on another page than the one now shown, with its gestures.
     void endDragLeftOnOtherPage();
+    // The editor ticks the screen from its own timer, the screen first, so that
+    // a frame and the light it spills onto the chassis are painted together, once.
+    void followOwnersTimer() { stopTimer(); }
+    void tick() { timerCallback(); }
+    // The owner's opaque picture under the screen, with where the screen lies
+    // on it: an unscaled paint then lays the glass over it itself and covers
+    // its whole bounds, so the owner need not paint there.
+    void setBackdrop(const juce::Image& image, juce::Point<int> position);
+    bool coversBounds(juce::Graphics& g) const;
     // The millisecond clock every expiry is measured with.
     juce::uint32 now() const { return millisecondClock(); }
 
@@ -279,6 +288,8 @@ public:
     void tickForTesting() { timerCallback(); }
     void seedRandomForTesting(juce::int64 seed) { random.setSeed(seed); }
     void setClockForTesting(std::function<juce::uint32()> clock) { millisecondClock = std::move(clock); }
+    // The glass as plain loops, as on a processor without the vector path.
+    void usePortableGlassForTesting(bool portable) { glass.portableOnly = portable; }
     // Counted for the window benchmark.
     int renderedFrames = 0, paintCount = 0;
 
@@ -366,6 +377,27 @@ private:
     void timerCallback() override;
     // Redraws what carries the message when it appears or goes.
     void messageChanged();
+    // The composed glass, over the backdrop where the screen covers its bounds.
+    void drawComposed(juce::Graphics& g);
+    // Whether what the SETUP layer shows changed since the timer last drew it.
+    bool setupLayerChanged();
+
+    // What the SETUP layer showed when the timer last drew it.
+    struct SetupShown
+    {
+        std::array<float, numSetupRows> values{};
+        int scroll = -1, row = -1, hover = -2, bankVersion = -1;
+        bool listening = false, toast = false;
+        juce::String toastText;
+
+        bool operator==(const SetupShown& other) const
+        {
+            return values == other.values && scroll == other.scroll && row == other.row &&
+                   hover == other.hover && bankVersion == other.bankVersion && listening == other.listening &&
+                   toast == other.toast && toastText == other.toastText;
+        }
+    };
+    SetupShown setupShown;
 
     std::function<juce::uint32()> millisecondClock{[] { return juce::Time::getMillisecondCounter(); }};
 
@@ -379,8 +411,20 @@ private:
         std::vector<uint16_t> scaled;         // the stretched picture, likewise
         std::vector<int> columnTaps, rowTaps; // per output column and row: 8.8 fixed-point source position
         std::vector<uint32_t> rowBlend;       // two source rows blended, 4 channels per source column
+        // The vectorised path's own: per four output columns the source column
+        // they start from, the byte shuffle that picks each column's two taps
+        // and their weights; one row of two source rows blended, per channel;
+        // a ring of stretched rows with the glow copies' terms.
+        bool vectorised = false, portableOnly = false;
+        std::vector<int> blockBase, blockWeights;
+        std::vector<uint8_t> blockShuffle;
+        std::vector<uint16_t> across, ring;
+        std::vector<uint8_t> overlayBytes;
+        juce::Image opaque; // the glass over the backdrop, RGB
     };
     GlassCache glass;
+    juce::Image backdrop;
+    juce::Point<int> backdropPosition;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VekScreen)
 };

@@ -88,53 +88,75 @@ void VekAudioProcessor::beginStageBlocks() noexcept
         liveBandGainDb[b].store(equaliser.appliedGainDb[b], std::memory_order_relaxed);
 }
 
-// Per sample the stages in chain order; each stage runs its channels side by
-// side, so that their independent arithmetic overlaps.
+// One stage over the chunk, sample after sample.
+template<int numChannels, typename Stage>
+void VekAudioProcessor::runStage(Stage& stage, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        stage.template step<numChannels>(chunk.controls[i], channels, chunk.y[i]);
+}
+
+// The chain runs a chunk of samples at a time, one stage after the other:
+// from sample to sample a stage's loop then waits only on its own state, so
+// that consecutive samples overlap, and every sample still passes the stages
+// in chain order with the same arithmetic as one at a time.
 template<int numChannels>
 void VekAudioProcessor::runChain(float* const* io, int numSamples, const ListenFade& fade) noexcept
 {
     constexpr bool stereo = numChannels > 1;
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += chunkLength)
     {
-        advanceSmoothers();
-        float y[(size_t)numChannels], dry[(size_t)numChannels];
-        for (int ch = 0; ch < numChannels; ++ch)
-            y[ch] = io[ch][i];
-
-        // The dry side of the mix is the signal after the disc skip.
-        discSkip.step<numChannels>(ctl, channels, y);
-        for (int ch = 0; ch < numChannels; ++ch)
-            dry[ch] = y[ch];
-        tape.step<numChannels>(ctl, channels, y);
-        lowCutDriveCrush.step<numChannels>(ctl, channels, y);
-        assetRateMemcard.step<numChannels>(ctl, channels, y);
-        pitchReverse.step<numChannels>(ctl, channels, y);
-        lowpassNoise.step<numChannels>(ctl, channels, y);
-        echoReverb.step<numChannels>(ctl, channels, y);
-
-        const float mixAmount = ctl[param::mix] * ctl[param::power];
-        for (int ch = 0; ch < numChannels; ++ch)
-            y[ch] = mixAmount * y[ch] + (1.0f - mixAmount) * dry[ch];
-
-        equaliser.step<numChannels>(ctl, channels, y);
-        hall.step<numChannels>(ctl, channels, y);
-        widthImager.step<numChannels>(ctl, channels, y);
-        tvSet.step<numChannels>(ctl, channels, y);
-        auxOutputs.step<numChannels>(ctl, channels, y);
-        slam.step<numChannels>(ctl, channels, y);
-
-        float left = y[0], right = y[numChannels - 1];
-        if (fade.active)
+        const int n = std::min(chunkLength, numSamples - start);
+        for (int i = 0; i < n; ++i)
         {
-            listenFade += (fade.target - listenFade) * fade.coeff;
-            left += (fade.dry[0][i] - left) * listenFade;
-            right += (fade.dry[1][i] - right) * listenFade;
+            advanceSmoothers();
+            chunk.controls[i] = ctl;
+            for (int ch = 0; ch < numChannels; ++ch)
+                chunk.y[i][ch] = io[ch][start + i];
         }
 
-        io[0][i] = left;
-        if (stereo)
-            io[1][i] = right;
-        writeDisplayRings(left, stereo ? right : left);
+        // The dry side of the mix is the signal after the disc skip.
+        runStage<numChannels>(discSkip, n);
+        for (int i = 0; i < n; ++i)
+            for (int ch = 0; ch < numChannels; ++ch)
+                chunk.dry[i][ch] = chunk.y[i][ch];
+        runStage<numChannels>(tape, n);
+        // The low-pass and the noise read the envelope the drive left at each sample.
+        lowCutDriveCrush.process<numChannels>(chunk.controls, channels, chunk.y, chunk.envelope, n);
+        runStage<numChannels>(assetRateMemcard, n);
+        runStage<numChannels>(pitchReverse, n);
+        lowpassNoise.process<numChannels>(chunk.controls, chunk.envelope, channels, chunk.y, n);
+        runStage<numChannels>(echoReverb, n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float mixAmount = chunk.controls[i][param::mix] * chunk.controls[i][param::power];
+            for (int ch = 0; ch < numChannels; ++ch)
+                chunk.y[i][ch] = mixAmount * chunk.y[i][ch] + (1.0f - mixAmount) * chunk.dry[i][ch];
+        }
+
+        equaliser.process<numChannels>(chunk.controls, channels, chunk.y, n);
+        runStage<numChannels>(hall, n);
+        runStage<numChannels>(widthImager, n);
+        tvSet.process<numChannels>(chunk.controls, channels, chunk.y, n);
+        runStage<numChannels>(auxOutputs, n);
+        runStage<numChannels>(slam, n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            float left = chunk.y[i][0], right = chunk.y[i][numChannels - 1];
+            if (fade.active)
+            {
+                listenFade += (fade.target - listenFade) * fade.coeff;
+                left += (fade.dry[0][start + i] - left) * listenFade;
+                right += (fade.dry[1][start + i] - right) * listenFade;
+            }
+
+            io[0][start + i] = left;
+            if (stereo)
+                io[1][start + i] = right;
+            writeDisplayRings(left, stereo ? right : left);
+        }
     }
 }
 

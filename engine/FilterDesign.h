@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/dsp/Lanes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,6 +17,36 @@ struct BiquadCoefficients
 inline float processBiquad(const BiquadCoefficients& c, float x, float& z1, float& z2) noexcept
 {
     const float y = c.b0 * x + z1;
+    z1 = c.b1 * x - c.a1 * y + z2;
+    z2 = c.b2 * x - c.a2 * y;
+    return y;
+}
+
+// Sections side by side in one vector: each lane has its own coefficients
+// and states, and the same arithmetic as processBiquad.
+struct BiquadLanes
+{
+    Lanes b0{}, b1{}, b2{}, a1{}, a2{};
+
+    void setLane(int lane, const BiquadCoefficients& c) noexcept
+    {
+        b0[lane] = c.b0;
+        b1[lane] = c.b1;
+        b2[lane] = c.b2;
+        a1[lane] = c.a1;
+        a2[lane] = c.a2;
+    }
+};
+
+// One section for every lane, such as a channel's.
+inline BiquadLanes inEveryLane(const BiquadCoefficients& c) noexcept
+{
+    return {allLanes(c.b0), allLanes(c.b1), allLanes(c.b2), allLanes(c.a1), allLanes(c.a2)};
+}
+
+inline Lanes processBiquad(const BiquadLanes& c, Lanes x, Lanes& z1, Lanes& z2) noexcept
+{
+    const Lanes y = c.b0 * x + z1;
     z1 = c.b1 * x - c.a1 * y + z2;
     z2 = c.b2 * x - c.a2 * y;
     return y;

@@ -1,5 +1,7 @@
 #include "engine/ParameterTable.h"
 
+#include "engine/FiniteParameter.h"
+
 namespace param
 {
 namespace
@@ -136,7 +138,8 @@ namespace
 std::unique_ptr<juce::AudioParameterFloat> makeFloat(const juce::String& id, const juce::String& name,
                                                      juce::NormalisableRange<float> range, float def)
 {
-    return std::make_unique<juce::AudioParameterFloat>(juce::ParameterID{id, 1}, name, range, def);
+    return std::make_unique<FiniteParameter<juce::AudioParameterFloat>>(juce::ParameterID{id, 1}, name, range,
+                                                                        def);
 }
 } // namespace
 
@@ -161,12 +164,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout createKorvalenParameterLayou
                                  p.defaultValue));
             break;
         case param::Kind::toggle:
-            layout.add(std::make_unique<juce::AudioParameterBool>(juce::ParameterID{p.id, 1}, p.name,
-                                                                  p.defaultValue > 0.5f));
+            layout.add(std::make_unique<FiniteParameter<juce::AudioParameterBool>>(
+                juce::ParameterID{p.id, 1}, p.name, p.defaultValue > 0.5f));
             break;
         case param::Kind::choice:
-            layout.add(std::make_unique<juce::AudioParameterChoice>(juce::ParameterID{p.id, 1}, p.name,
-                                                                    p.choices, (int)p.defaultValue));
+            layout.add(std::make_unique<FiniteParameter<juce::AudioParameterChoice>>(
+                juce::ParameterID{p.id, 1}, p.name, p.choices, (int)p.defaultValue));
             break;
         }
     }

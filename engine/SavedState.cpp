@@ -130,7 +130,8 @@ bool isFiniteNumber(const juce::String& text)
     const auto utf8 = text.toStdString();
     char* end = nullptr;
     const double v = std::strtod(utf8.c_str(), &end);
-    return end != utf8.c_str() && std::isfinite(v);
+    // The tree reads the value as a float, in which 1e39 is already infinite.
+    return end != utf8.c_str() && std::isfinite((float)v);
 }
 } // namespace
 
@@ -165,10 +166,11 @@ void VekAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     }
 
     // A project file is outside input: a value that is not a finite number
-    // would reach the audio as NaN, so it falls back to the default.
+    // never becomes a parameter's value, so the parameter keeps the one it has.
     for (auto* child : xml->getChildIterator())
         if (child->hasAttribute("value") && !isFiniteNumber(child->getStringAttribute("value")))
-            child->removeAttribute("value");
+            if (auto* p = parameters.getParameter(child->getStringAttribute("id")))
+                child->setAttribute("value", p->convertFrom0to1(p->getValue()));
 
     // Parameters the block does not mention keep their current values (the
     // framework would otherwise reset them to their defaults).

@@ -106,3 +106,12 @@ struct BlockControls
     int auxChoice = 0;
     BandControls bands[param::numBands];
 };
+
+// The per-sample step of a stage that runs chunks: its run over one sample.
+template<int numChannels, typename RunChunk> void stepAsChunk(float* y, RunChunk&& run) noexcept
+{
+    float frame[1][numChainChannels]{{y[0], y[numChannels - 1]}};
+    run(frame);
+    for (int ch = 0; ch < numChannels; ++ch)
+        y[ch] = frame[0][ch];
+}

@@ -23,6 +23,21 @@ inline int roundChoice(float raw, int count) noexcept
     return std::clamp((int)std::lroundf(std::clamp(raw, -1.0e6f, 1.0e6f)), 0, count - 1);
 }
 
+// A number as a readout shows it: rounded half away from zero, or cut
+// towards zero, within the range of int; one that is not finite reads as 0.
+inline int roundForReadout(float v) noexcept
+{
+    return std::isfinite(v) ? (int)std::lroundf(std::clamp(v, -1.0e9f, 1.0e9f)) : 0;
+}
+inline int roundForReadout(double v) noexcept
+{
+    return std::isfinite(v) ? (int)std::lround(std::clamp(v, -1.0e9, 1.0e9)) : 0;
+}
+inline int truncateForReadout(float v) noexcept
+{
+    return std::isfinite(v) ? (int)std::clamp(v, -1.0e9f, 1.0e9f) : 0;
+}
+
 inline bool isOn(float raw) noexcept
 {
     return raw > 0.5f;

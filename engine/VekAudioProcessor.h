@@ -217,6 +217,18 @@ private:
         float target, coeff;
         const float* const* dry;
     };
+    // The samples the chain runs stage after stage, with what each of them carries between stages.
+    static constexpr int chunkLength = 64;
+    struct Chunk
+    {
+        SampleControls controls[chunkLength];
+        float y[chunkLength][numChainChannels];
+        float dry[chunkLength][numChainChannels];
+        float envelope[chunkLength][numChainChannels];
+    };
+    Chunk chunk;
+
+    template<int numChannels, typename Stage> void runStage(Stage& stage, int numSamples) noexcept;
     template<int numChannels>
     void runChain(float* const* io, int numSamples, const ListenFade& fade) noexcept;
     void refreshPresetSnapshot();

@@ -99,7 +99,7 @@ float slamAmount(const StyleProfile& style, float monoCrest, float s)
 
 int percent(float raw, float scale)
 {
-    return (int)std::lround(raw * scale);
+    return mapping::roundForReadout(raw * scale);
 }
 } // namespace
 
@@ -178,7 +178,7 @@ juce::StringArray matchResultLines(const MatchFeatures& f, const StyleProfile& s
         lines.add("STYLE " + start.presetName.toUpperCase());
     lines.add("TARGET " + juce::String(style.name) + " " + juce::String(eq.lowPassHz / 1000.0f, 1) + "K");
     lines.add("ROOT " + f.rootName + "   BPM " +
-              (tempoIsKnown(f) ? juce::String((int)std::lround(f.tempo)) : juce::String("--")));
+              (tempoIsKnown(f) ? juce::String(mapping::roundForReadout(f.tempo)) : juce::String("--")));
     lines.add(juce::String(eq.bandsUsed()) + " EQ MOVES + FX SET");
 
     juce::String delayAndWidth;

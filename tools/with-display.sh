@@ -61,10 +61,23 @@ fi
 # Without a window manager the framework cannot put a window on the desktop.
 matchbox-window-manager -use_titlebar no >"$work/wm.log" 2>&1 &
 wm_pid=$!
-for _ in $(seq 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+# The framework names the window manager's atoms only if they exist, so a window
+# opened before the manager has announced them fails with BadAtom; a loaded
+# machine can take seconds to get there.
+wm_ready() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" &&
+        xprop -root _NET_SUPPORTED 2>/dev/null | grep -q "_NET_WM_STATE"
+}
+for _ in $(seq 300); do
+    wm_ready && break
+    kill -0 "$wm_pid" 2>/dev/null || break
     sleep 0.1
 done
+if ! wm_ready; then
+    echo "$0: the window manager did not come up" >&2
+    cat "$work/wm.log" >&2
+    exit 1
+fi
 
 status=0
 "$@" || status=$?

@@ -5,6 +5,7 @@
 #include "engine/StageControls.h"
 #include "engine/ValueMappings.h"
 #include "engine/dsp/Follower.h"
+#include "engine/dsp/Lanes.h"
 
 #include <cmath>
 
@@ -90,44 +91,100 @@ struct EqualiserStage
         }
     }
 
-    template<int numChannels> void step(const SampleControls&, ChannelState* channels, float* y) noexcept
+    template<int numChannels> void step(const SampleControls& c, ChannelState* channels, float* y) noexcept
+    {
+        stepAsChunk<numChannels>(y, [&](float(*frame)[numChainChannels])
+                                 { process<numChannels>(&c, channels, frame, 1); });
+    }
+
+    // A run of samples: the side-chains of up to four spectral bands side by
+    // side in one vector, each band on both channels in one vector (a band
+    // routed to one side leaves the other and its state untouched), with the
+    // same arithmetic as one at a time.
+    template<int numChannels>
+    void process(const SampleControls*, ChannelState* channels, float (*y)[numChainChannels],
+                 int numSamples) noexcept
     {
         if (!anyBandActive)
             return;
 
-        // The side-chain listens to the mix before any band has touched it.
-        float& left = y[0];
-        const float mono = numChannels > 1 ? (left + y[numChannels - 1]) * 0.5f : left;
+        constexpr int groups = (param::numBands + 3) / 4;
+        BiquadLanes side[groups];
+        Lanes sz1[groups]{}, sz2[groups]{}, level[groups]{};
+        int spectral[param::numBands], numSpectral = 0;
         for (int b = 0; b < param::numBands; ++b)
         {
             if (!bandSpectral[b])
                 continue;
-            float* z = bandSideState[b];
-            const float level = std::abs(processBiquad(bandSideFilter[b], mono, z[0], z[1]));
-            follow(bandLevel[b], level, sideChain);
+            const int g = numSpectral / 4, l = numSpectral % 4;
+            side[g].setLane(l, bandSideFilter[b]);
+            sz1[g][l] = bandSideState[b][0];
+            sz2[g][l] = bandSideState[b][1];
+            level[g][l] = bandLevel[b];
+            spectral[numSpectral++] = b;
         }
+        const int numGroups = (numSpectral + 3) / 4;
+        const Lanes attack = allLanes(sideChain.attack), release = allLanes(sideChain.release);
 
-        if constexpr (numChannels == 1)
-        {
-            left = runBands(channels[0], left, routeRight);
-            return;
-        }
-        float& right = y[numChannels - 1];
-        // Each band on both channels side by side; a band routed to one side
-        // leaves the other untouched.
+        BiquadLanes sections[param::numBands];
+        Lanes z1[param::numBands], z2[param::numBands];
+        LaneMask applies[param::numBands];
+        int active[param::numBands], numActive = 0;
         for (int b = 0; b < param::numBands; ++b)
         {
             if (!bandActive[b])
                 continue;
-            if (bandChannel[b] != routeRight)
+            const int k = numActive;
+            sections[k] = inEveryLane(bandFilter[b]);
+            const float* left = channels[0].eqState + 2 * b;
+            const float* right = channels[numChannels - 1].eqState + 2 * b;
+            z1[k] = Lanes{left[0], right[0], 0.0f, 0.0f};
+            z2[k] = Lanes{left[1], right[1], 0.0f, 0.0f};
+            // A single channel hears every band not routed to the right alone.
+            applies[k] = LaneMask{bandChannel[b] != routeRight ? -1 : 0,
+                                  numChannels > 1 && bandChannel[b] != routeLeft ? -1 : 0, 0, 0};
+            active[numActive++] = b;
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            // The side-chain listens to the mix before any band has touched it.
+            const float mono = numChannels > 1 ? (y[i][0] + y[i][numChannels - 1]) * 0.5f : y[i][0];
+            const Lanes m = allLanes(mono);
+            for (int g = 0; g < numGroups; ++g)
             {
-                float* z = channels[0].eqState + 2 * b;
-                left = processBiquad(bandFilter[b], left, z[0], z[1]);
+                const Lanes input = absLanes(processBiquad(side[g], m, sz1[g], sz2[g]));
+                level[g] += (input - level[g]) * (input > level[g] ? attack : release);
             }
-            if (bandChannel[b] != routeLeft)
+
+            Lanes x{y[i][0], y[i][numChannels - 1], 0.0f, 0.0f};
+            for (int k = 0; k < numActive; ++k)
             {
-                float* z = channels[1].eqState + 2 * b;
-                right = processBiquad(bandFilter[b], right, z[0], z[1]);
+                Lanes n1 = z1[k], n2 = z2[k];
+                const Lanes out = processBiquad(sections[k], x, n1, n2);
+                x = applies[k] ? out : x;
+                z1[k] = applies[k] ? n1 : z1[k];
+                z2[k] = applies[k] ? n2 : z2[k];
+            }
+            y[i][0] = x[0];
+            if (numChannels > 1)
+                y[i][1] = x[1];
+        }
+
+        for (int k = 0; k < numSpectral; ++k)
+        {
+            const int b = spectral[k], g = k / 4, l = k % 4;
+            bandSideState[b][0] = sz1[g][l];
+            bandSideState[b][1] = sz2[g][l];
+            bandLevel[b] = level[g][l];
+        }
+        for (int k = 0; k < numActive; ++k)
+        {
+            const int b = active[k];
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                channels[ch].eqState[2 * b] = z1[k][ch];
+                channels[ch].eqState[2 * b + 1] = z2[k][ch];
             }
         }
     }
@@ -135,16 +192,4 @@ struct EqualiserStage
 private:
     double sampleRate = 48000.0;
     FollowerCoefficients sideChain;
-
-    float runBands(ChannelState& cs, float x, int skipRoute) noexcept
-    {
-        for (int b = 0; b < param::numBands; ++b)
-        {
-            if (!bandActive[b] || bandChannel[b] == skipRoute)
-                continue;
-            float* z = cs.eqState + 2 * b;
-            x = processBiquad(bandFilter[b], x, z[0], z[1]);
-        }
-        return x;
-    }
 };

@@ -47,9 +47,54 @@ struct LowCutDriveCrushStage
 
     template<int numChannels> void step(const SampleControls& c, ChannelState* channels, float* y) noexcept
     {
-        advance(c[param::crush], c[param::locut], c[param::drive], c[param::filter]);
-        for (int ch = 0; ch < numChannels; ++ch)
-            y[ch] = crushStep(channels[ch], lowCutDrive(channels[ch], y[ch]));
+        float envelope[1][numChainChannels];
+        stepAsChunk<numChannels>(y, [&](float(*frame)[numChainChannels])
+                                 { process<numChannels>(&c, channels, frame, envelope, 1); });
+    }
+
+    // A run of samples in three short loops, each sample through the same
+    // arithmetic as one at a time: the low cut, the saturation (whose
+    // exponential is a call, which would make the compiler store and reload
+    // the other loops' state around it), then the envelope and the crush.
+    // Leaves the envelope of each sample for the low-pass and the noise.
+    template<int numChannels>
+    void process(const SampleControls* c, ChannelState* channels, float (*y)[numChainChannels],
+                 float (*envelopes)[numChainChannels], int numSamples) noexcept
+    {
+        constexpr int most = 64;
+        for (int start = 0; start < numSamples; start += most)
+        {
+            const int n = std::min(most, numSamples - start);
+            float gain[most], norm[most], crush[most];
+            for (int i = 0; i < n; ++i)
+            {
+                const auto& ci = c[start + i];
+                advance(ci[param::crush], ci[param::locut], ci[param::drive], ci[param::filter]);
+                gain[i] = driveGain;
+                norm[i] = driveNorm;
+                crush[i] = crushAmount;
+                for (int ch = 0; ch < numChannels; ++ch)
+                    y[start + i][ch] = lowCut(channels[ch], y[start + i][ch]);
+            }
+            for (int i = 0; i < n; ++i)
+                for (int ch = 0; ch < numChannels; ++ch)
+                {
+                    const float hp = y[start + i][ch];
+                    y[start + i][ch] = gain[i] > linearDriveGain ? fastTanh(hp * gain[i]) / norm[i] : hp;
+                }
+            for (int i = 0; i < n; ++i)
+            {
+                crushAmount = crush[i];
+                for (int ch = 0; ch < numChannels; ++ch)
+                {
+                    auto& cs = channels[ch];
+                    const float driven = y[start + i][ch];
+                    follow(cs.envelope, std::abs(driven), envelopeFollower);
+                    envelopes[start + i][ch] = cs.envelope;
+                    y[start + i][ch] = crushStep(cs, driven);
+                }
+            }
+        }
     }
 
 private:
@@ -77,17 +122,12 @@ private:
         }
     }
 
-    float lowCutDrive(ChannelState& cs, float t) noexcept
+    float lowCut(ChannelState& cs, float t) const noexcept
     {
         const float v = (t - cs.lowCutState) * lowCutCoeff;
         const float lp = v + cs.lowCutState;
         cs.lowCutState = lp + v;
-        const float hp = t - lp;
-
-        const float y = driveGain > linearDriveGain ? fastTanh(hp * driveGain) / driveNorm : hp;
-
-        follow(cs.envelope, std::abs(y), envelopeFollower);
-        return y;
+        return t - lp;
     }
 
     float crushStep(ChannelState& cs, float y) noexcept

@@ -61,18 +61,88 @@ struct LowpassNoiseStage
     // The envelope of the drive, which runs before, opens the cutoff and lets the noise in.
     template<int numChannels> void step(const SampleControls& c, ChannelState* channels, float* y) noexcept
     {
-        const float noise = c[param::noise];
-        advance(noise, c[param::filter]);
-        for (int ch = 0; ch < numChannels; ++ch)
+        const float envelope[1][numChainChannels]{{channels[0].envelope, channels[numChannels - 1].envelope}};
+        stepAsChunk<numChannels>(y, [&](float(*frame)[numChainChannels])
+                                 { process<numChannels>(&c, envelope, channels, frame, 1); });
+    }
+
+    // A run of samples with the envelope the drive left at each: the
+    // sections' states stay in registers, both channels side by side in one
+    // vector, with the same arithmetic as one channel at a time.
+    template<int numChannels>
+    void process(const SampleControls* c, const float (*envelopes)[numChainChannels], ChannelState* channels,
+                 float (*y)[numChainChannels], int numSamples) noexcept
+    {
+        using v4 = float __attribute__((vector_size(16)));
+        v4 s1[5], s2[5];
+        for (int j = 0; j < 5; ++j)
         {
-            auto& cs = channels[ch];
-            y[ch] = addNoise(lowpass(cs, ch, y[ch], cs.envelope), cs.envelope / (cs.envelope + 0.02f), noise);
+            s1[j] = v4{channels[0].lowpassState[j], channels[numChannels - 1].lowpassState[j], 0.0f, 0.0f};
+            s2[j] = v4{channels[0].lowpassState[5 + j], channels[numChannels - 1].lowpassState[5 + j], 0.0f,
+                       0.0f};
         }
+        v4 a1[5], a2[5], a3[5];
+        const auto loadCoefficients = [&]
+        {
+            for (int j = 0; j < 5; ++j)
+            {
+                a1[j] = v4{svfA1[0][j], svfA1[numChannels - 1][j], 0.0f, 0.0f};
+                a2[j] = v4{svfA2[0][j], svfA2[numChannels - 1][j], 0.0f, 0.0f};
+                a3[j] = v4{svfA3[0][j], svfA3[numChannels - 1][j], 0.0f, 0.0f};
+            }
+        };
+        loadCoefficients();
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float noise = c[i][param::noise];
+            advance(noise, c[i][param::filter]);
+            const float e0 = envelopes[i][0], e1 = envelopes[i][numChannels - 1];
+            if (svfRefreshDue)
+            {
+                refreshCoefficients(0, e0);
+                if (numChannels > 1)
+                    refreshCoefficients(1, e1);
+                loadCoefficients();
+            }
+            v4 u{y[i][0], y[i][numChannels - 1], 0.0f, 0.0f};
+            for (int j = 0; j < 5; ++j)
+            {
+                const v4 d = u - s2[j];
+                const v4 bp = a1[j] * s1[j] + a2[j] * d;
+                const v4 lp = s2[j] + a2[j] * s1[j] + a3[j] * d;
+                s1[j] = 2.0f * bp - s1[j];
+                s2[j] = 2.0f * lp - s2[j];
+                u = lp;
+            }
+            y[i][0] = addNoise(u[0] * filterGain, e0 / (e0 + 0.02f), noise);
+            if (numChannels > 1)
+                y[i][1] = addNoise(u[1] * filterGain, e1 / (e1 + 0.02f), noise);
+        }
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int j = 0; j < 5; ++j)
+            {
+                channels[ch].lowpassState[j] = s1[j][ch];
+                channels[ch].lowpassState[5 + j] = s2[j][ch];
+            }
     }
 
 private:
     double sampleRate = 48000.0;
     float noiseFactor = 1.0f;
+
+    void refreshCoefficients(int ch, float envelope) noexcept
+    {
+        float fc = filterCutoffSwept + 450.0f * envelope;
+        fc = fc < 40.0f ? 40.0f : std::min(fc, 0.45f * (float)sampleRate);
+        const float g = (float)std::tan(juce::MathConstants<double>::pi * (double)fc / sampleRate);
+        for (int j = 0; j < 5; ++j)
+        {
+            const float a1 = 1.0f / (1.0f + g * (g + sectionDamping[j]));
+            svfA1[ch][j] = a1;
+            svfA2[ch][j] = g * a1;
+            svfA3[ch][j] = g * svfA2[ch][j];
+        }
+    }
     int sampleInBlock = 0;
 
     void advance(float noise, float filter) noexcept
@@ -89,38 +159,6 @@ private:
         if (svfRefreshDue)
             filterCutoffSwept =
                 mapping::filterHz(filter) * (1.0f + 0.09f * (float)std::sin(filterSweepPhase));
-    }
-
-    float lowpass(ChannelState& cs, int ch, float y, float envelope) noexcept
-    {
-        if (svfRefreshDue)
-        {
-            // The limits keep the sections stable at any rate.
-            float fc = filterCutoffSwept + 450.0f * envelope;
-            fc = fc < 40.0f ? 40.0f : std::min(fc, 0.45f * (float)sampleRate);
-            const float g = (float)std::tan(juce::MathConstants<double>::pi * (double)fc / sampleRate);
-            for (int j = 0; j < 5; ++j)
-            {
-                const float a1 = 1.0f / (1.0f + g * (g + sectionDamping[j]));
-                svfA1[ch][j] = a1;
-                svfA2[ch][j] = g * a1;
-                svfA3[ch][j] = g * svfA2[ch][j];
-            }
-        }
-
-        float u = y;
-        for (int j = 0; j < 5; ++j)
-        {
-            float& s1 = cs.lowpassState[j];
-            float& s2 = cs.lowpassState[5 + j];
-            const float d = u - s2;
-            const float bp = svfA1[ch][j] * s1 + svfA2[ch][j] * d;
-            const float lp = s2 + svfA2[ch][j] * s1 + svfA3[ch][j] * d;
-            s1 = 2.0f * bp - s1;
-            s2 = 2.0f * lp - s2;
-            u = lp;
-        }
-        return u * filterGain;
     }
 
     // The normalised envelope lets the noise in with the signal.

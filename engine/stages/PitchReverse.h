@@ -4,6 +4,7 @@
 #include "engine/StageControls.h"
 #include "engine/ValueMappings.h"
 #include "engine/dsp/FractionalDelay.h"
+#include "engine/dsp/Lanes.h"
 #include "engine/dsp/Lines.h"
 #include "engine/dsp/RestGate.h"
 
@@ -119,29 +120,38 @@ private:
     }
 
     // Per channel two taps half a window apart, each faded to zero where its
-    // delay jumps; the fades of all channels are computed together.
+    // delay jumps. The fades and the normalisations of all taps run side by
+    // side in vectors, with the arithmetic of one tap at a time.
     template<int numChannels>
     static void windowPairs(const ChannelState* channels, double w, const float* phases, float* out) noexcept
     {
-        constexpr int numTaps = 2 * numChannels;
-        float p[(size_t)numTaps], fade[(size_t)numTaps];
+        static_assert(numChannels <= 2, "two taps per channel fill one vector");
+        Lanes p{};
         for (int ch = 0; ch < numChannels; ++ch)
-        {
-            p[2 * ch] = phases[ch];
-            p[2 * ch + 1] = wrapPhase(phases[ch] + 0.5f);
-        }
-        for (int k = 0; k < numTaps; ++k)
-            fade[k] = fastSinPi(p[k]);
+            p[2 * ch] = p[2 * ch + 1] = phases[ch];
+        // The second tap of a pair is half a window on, wrapped into [0, 1).
+        const Lanes second = p + Lanes{0.0f, 0.5f, 0.0f, 0.5f};
+        p = (LaneMask{0, -1, 0, -1} & (second >= 1.0f)) ? second - 1.0f
+                                                        : (LaneMask{0, -1, 0, -1} ? second : p);
+        const Lanes fade = fastSinPi(p);
+
+        Lanes sum{0.0f, 0.0f, 0.0f, 0.0f}, weight{1.0f, 1.0f, 1.0f, 1.0f};
         for (int ch = 0; ch < numChannels; ++ch)
         {
             const auto& line = channels[ch].pitchLine;
             const uint32_t mask = (uint32_t)line.size() - 1u;
             const int writeIndex = channels[ch].pitchWriteIndex;
-            const auto tap = [&](float phase) noexcept
-            { return readFractional(line.data(), mask, (double)writeIndex - (w * (double)phase + 2.0)); };
+            const auto position = [&](float phase) noexcept
+            { return (double)writeIndex - (w * (double)phase + 2.0); };
+            float tap1, tap2;
+            readFractionalPair(line.data(), mask, position(p[2 * ch]), line.data(), mask,
+                               position(p[2 * ch + 1]), tap1, tap2);
             const float w1 = fade[2 * ch], w2 = fade[2 * ch + 1];
-            const float sum = tap(p[2 * ch]) * w1 + tap(p[2 * ch + 1]) * w2;
-            out[ch] = sum / std::max(w1 + w2, 0.7f);
+            sum[ch] = tap1 * w1 + tap2 * w2;
+            weight[ch] = std::max(w1 + w2, 0.7f);
         }
+        const Lanes normalised = sum / weight;
+        for (int ch = 0; ch < numChannels; ++ch)
+            out[ch] = normalised[ch];
     }
 };

@@ -3,6 +3,7 @@
 #include "engine/StageControls.h"
 #include "engine/dsp/FractionalDelay.h"
 #include "engine/dsp/Lines.h"
+#include "engine/dsp/RandomSequence.h"
 
 #include <juce_core/juce_core.h>
 
@@ -13,7 +14,7 @@
 // drift and dropouts move, mixed in by the depth.
 struct TapeTransportStage
 {
-    juce::Random tapeRandom;
+    RandomSequence tapeRandom;
     float tapeDrift = 0.0f;
     int dropoutCountdown = 0;
     int dropoutLength = 0;
@@ -47,11 +48,27 @@ struct TapeTransportStage
     {
         const float rate = c[param::rate];
         advance(c[param::amount], rate, c[param::wear]);
+        // Each channel writes its line and finds its read position, then both
+        // read side by side.
+        double position[2];
         for (int ch = 0; ch < numChannels; ++ch)
         {
             // With the stereo switch off, the right channel follows the left's flutter.
             const ChannelState* flutterLeader = ch == 1 && flutterShared ? &channels[0] : nullptr;
-            y[ch] = channelStep(channels[ch], flutterLeader, rate, y[ch]);
+            position[ch] = readPosition(channels[ch], flutterLeader, rate, y[ch]);
+        }
+        float tap[2];
+        auto& first = channels[0];
+        auto& last = channels[numChannels - 1];
+        readFractionalPair(first.tapeLine.data(), (uint32_t)first.tapeLine.size() - 1u, position[0],
+                           last.tapeLine.data(), (uint32_t)last.tapeLine.size() - 1u,
+                           position[numChannels - 1], tap[0], tap[1]);
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto& cs = channels[ch];
+            cs.tapeWriteIndex =
+                (int)((unsigned)(cs.tapeWriteIndex + 1) & ((unsigned)cs.tapeLine.size() - 1u));
+            y[ch] = y[ch] * (1.0f - tapeWet) + tap[ch] * dropoutGain * tapeWet;
         }
     }
 
@@ -97,10 +114,10 @@ private:
         tapeWet = std::min(2.0f * amount, 1.0f);
     }
 
-    float channelStep(ChannelState& cs, const ChannelState* flutterLeader, float rate, float xs) noexcept
+    // Writes the channel's sample and gives the position its tap reads.
+    double readPosition(ChannelState& cs, const ChannelState* flutterLeader, float rate, float xs) noexcept
     {
         const int length = (int)cs.tapeLine.size();
-        const auto mask = (unsigned)length - 1u;
         cs.tapeLine[(size_t)cs.tapeWriteIndex] = xs;
 
         float v;
@@ -128,10 +145,6 @@ private:
         // Written so that a non-finite delay also lands on one sample.
         d = d >= 1.0f ? std::min(d, (float)std::max(1, length - 3)) : 1.0f;
 
-        const float tap =
-            readFractional(cs.tapeLine.data(), mask, (double)cs.tapeWriteIndex - (double)d) * dropoutGain;
-
-        cs.tapeWriteIndex = (int)((unsigned)(cs.tapeWriteIndex + 1) & mask);
-        return xs * (1.0f - tapeWet) + tap * tapeWet;
+        return (double)cs.tapeWriteIndex - (double)d;
     }
 };

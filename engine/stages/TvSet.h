@@ -6,6 +6,7 @@
 #include "engine/dsp/Follower.h"
 #include "engine/dsp/RestGate.h"
 
+#include <algorithm>
 #include <cmath>
 
 // The TV set: the loudspeaker's four sections per channel, driven into
@@ -35,32 +36,76 @@ struct TvSetStage
 
     template<int numChannels> void step(const SampleControls& c, ChannelState* channels, float* y) noexcept
     {
-        const float tv = c[param::tvset];
-        if (!stageIsOn(tv))
-            return;
+        stepAsChunk<numChannels>(y, [&](float(*frame)[numChainChannels])
+                                 { process<numChannels>(&c, channels, frame, 1); });
+    }
 
-        constexpr int numCh = numChannels;
-        const float in[2]{y[0], y[numChannels - 1]};
-        float sat[2]{};
-        const float drive = 1.0f + 1.5f * tv;
-        const float norm = 1.0f / (1.0f + 0.55f * tv);
-
-        float u[2]{in[0], in[1]};
+    // A run of samples, both channels side by side in one vector through the
+    // sections and the saturation, the sections' states held in registers.
+    template<int numChannels>
+    void process(const SampleControls* c, ChannelState* channels, float (*y)[numChainChannels],
+                 int numSamples) noexcept
+    {
+        BiquadLanes sections[4];
+        Lanes z1[4], z2[4];
         for (int k = 0; k < 4; ++k)
-            for (int ch = 0; ch < numCh; ++ch)
+        {
+            sections[k] = inEveryLane(tvFilter[k]);
+            const float* left = channels[0].tvState + 2 * k;
+            const float* right = channels[numChannels - 1].tvState + 2 * k;
+            z1[k] = Lanes{left[0], right[0], 0.0f, 0.0f};
+            z2[k] = Lanes{left[1], right[1], 0.0f, 0.0f};
+        }
+
+        // First the sections and the saturation of every sample, then the
+        // ducking: two short loops whose samples overlap better than one long one.
+        constexpr int most = 64;
+        bool ran = false;
+        for (int start = 0; start < numSamples; start += most)
+        {
+            const int n = std::min(most, numSamples - start);
+            Lanes saturated[most];
+            float normTv = -1.0f, norm = 1.0f;
+            for (int i = 0; i < n; ++i)
             {
-                float* z = channels[ch].tvState;
-                u[ch] = processBiquad(tvFilter[k], u[ch], z[2 * k], z[2 * k + 1]);
+                const float tv = c[start + i][param::tvset];
+                if (!stageIsOn(tv))
+                    continue;
+                const float drive = 1.0f + 1.5f * tv;
+                if (tv != normTv)
+                {
+                    norm = 1.0f / (1.0f + 0.55f * tv);
+                    normTv = tv;
+                }
+                Lanes u{y[start + i][0], y[start + i][numChannels - 1], 0.0f, 0.0f};
+                for (int k = 0; k < 4; ++k)
+                    u = processBiquad(sections[k], u, z1[k], z2[k]);
+                saturated[i] = fastTanh(u * drive) * norm;
             }
-        for (int ch = 0; ch < numCh; ++ch)
-            sat[ch] = fastTanh(u[ch] * drive) * norm;
+            for (int i = 0; i < n; ++i)
+            {
+                const float tv = c[start + i][param::tvset];
+                if (!stageIsOn(tv))
+                    continue;
+                ran = true;
+                const Lanes sat = saturated[i];
+                float* io = y[start + i];
+                const float m = std::abs(numChannels > 1 ? (sat[0] + sat[1]) * 0.5f : sat[0]);
+                follow(tvLevel, m, tvAttack, tvRelease);
+                const float duck = 1.0f - tvLevel / (tvLevel + tvDuckKnee) * tv * tvDuckDepth;
+                io[0] = (io[0] + (sat[0] - io[0]) * tv) * duck;
+                if (numChannels > 1)
+                    io[1] = (io[1] + (sat[1] - io[1]) * tv) * duck;
+            }
+        }
 
-        const float m = std::abs(numCh > 1 ? (sat[0] + sat[1]) * 0.5f : sat[0]);
-        follow(tvLevel, m, tvAttack, tvRelease);
-        const float duck = 1.0f - tvLevel / (tvLevel + tvDuckKnee) * tv * tvDuckDepth;
-
-        y[0] = (in[0] + (sat[0] - in[0]) * tv) * duck;
-        if (numCh > 1)
-            y[numChannels - 1] = (in[1] + (sat[1] - in[1]) * tv) * duck;
+        if (!ran)
+            return;
+        for (int k = 0; k < 4; ++k)
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                channels[ch].tvState[2 * k] = z1[k][ch];
+                channels[ch].tvState[2 * k + 1] = z2[k][ch];
+            }
     }
 };

@@ -1,6 +1,7 @@
 #include "editor/KorvalenPluginProcessor.h"
 
 #include "support/GestureRecorder.h"
+#include "support/PostedMessages.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -8,23 +9,11 @@
 #include <atomic>
 #include <thread>
 
-namespace juce
-{
-// Defined by the Linux message loop; delivers posted messages without a modal loop.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
 constexpr int blockSize = 256;
 constexpr int cycles = 50;
 
-void deliverPostedMessages()
-{
-    while (juce::dispatchNextMessageOnSystemQueue(true))
-    {
-    }
-}
 } // namespace
 
 // A host opens and closes the window again and again while its audio thread

@@ -6,26 +6,15 @@
 
 #include "EditorPixelChecks.h"
 #include "support/GestureRecorder.h"
+#include "support/PostedMessages.h"
 #include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-namespace juce
-{
-// Defined by the Linux message loop; delivers posted messages without a modal loop.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
-void deliverPostedMessages()
-{
-    while (juce::dispatchNextMessageOnSystemQueue(true))
-    {
-    }
-}
 
 juce::MouseEvent mouseEvent(juce::Component& target, juce::Point<float> position, juce::Point<float> downAt,
                             juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier,

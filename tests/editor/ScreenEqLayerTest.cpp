@@ -1,4 +1,5 @@
 #include "editor/ScreenEqFixture.h"
+#include "match/MatchEffects.h"
 #include "match/MatchTestSupport.h"
 #include "support/ProcessorHarness.h"
 
@@ -33,7 +34,10 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, HzText,
                                            TextCase{"exactly_1k_switches_to_kHz", 1000.0f, "1.0 KHZ"},
                                            TextCase{"low_cut_top_530Hz", 530.0f, "530 HZ"},
                                            TextCase{"high_cut_top_10540Hz", 10540.0f, "10.5 KHZ"},
-                                           TextCase{"band_top_18kHz", 18000.0f, "18.0 KHZ"}),
+                                           TextCase{"band_top_18kHz", 18000.0f, "18.0 KHZ"},
+                                           TextCase{"not_a_number_reads_zero", std::nanf(""), "0 HZ"},
+                                           TextCase{"infinity_reads_zero", INFINITY, "0 HZ"},
+                                           TextCase{"below_int_stays_readable", -3.0e12f, "-1000000000 HZ"}),
                          caseName<TextCase>);
 
 class SignedGainText : public ::testing::TestWithParam<TextCase>
@@ -51,7 +55,9 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, SignedGainText,
                                            TextCase{"minus_0_04_keeps_its_sign", -0.04f, "-0.0"},
                                            TextCase{"plus_0_04", 0.04f, "+0.0"},
                                            TextCase{"minus_4_5", -4.5f, "-4.5"},
-                                           TextCase{"top_plus_12", 12.0f, "+12.0"}),
+                                           TextCase{"top_plus_12", 12.0f, "+12.0"},
+                                           TextCase{"not_a_number_reads_zero", std::nanf(""), "+0.0"},
+                                           TextCase{"minus_infinity_reads_zero", -INFINITY, "+0.0"}),
                          caseName<TextCase>);
 
 TEST(EqGridLabels, sitAtThePlacesOfTheFrequencyAxis)
@@ -108,6 +114,20 @@ TEST_F(EqScreenTest, bandReadoutShowsFrequencyGainAndQ)
     setRaw(band(5, "g"), 0.0f);
     set(band(5, "q"), 1.0f);
     EXPECT_EQ(eqfx::eqNodeReadout(proc.parameters, 5), "BAND 5  30 HZ  +0.0 DB  Q 6.0");
+}
+
+// Whatever a parameter's raw value holds, the readouts stay numbers: one that
+// is not finite reads as the default, as the audio thread takes it.
+TEST_F(EqScreenTest, readoutsOfValuesThatAreNotNumbersReadTheDefaults)
+{
+    for (const char* id : {"locut", "filter", "eq3f", "eq3g", "eq3q"})
+        proc.parameters.getRawParameterValue(id)->store(std::nanf(""));
+    EXPECT_EQ(eqfx::eqNodeReadout(proc.parameters, 0), "LOW CUT  114 HZ");
+    EXPECT_EQ(eqfx::eqNodeReadout(proc.parameters, 9), "HIGH CUT  2.0 KHZ");
+    EXPECT_EQ(eqfx::eqNodeReadout(proc.parameters, 3), "BAND 3  232 HZ  +0.0 DB  Q 1.4");
+    EXPECT_EQ(eqfx::editKnobValueText(proc.parameters, 3, 0), "232");
+    EXPECT_EQ(eqfx::editKnobValueText(proc.parameters, 3, 2), "1.4");
+    EXPECT_EQ(eqfx::imagerReadout(std::nanf(""), INFINITY), "0 HZ  0 %");
 }
 
 TEST_F(EqScreenTest, noReadoutForNodesOutsideTheTable)
@@ -408,6 +428,76 @@ TEST_F(EqPagePicture, withTheResultLinesAfterAMatch)
     ++screen.matchLinesVersion;
     screen.showMessage("AI MATCHED");
     save("screen-eq-page-match-result");
+}
+
+// The longest result lines each style can report: the longest factory
+// character's name, the top of every number and the longest choice names.
+juce::StringArray longestResultLines(const StyleProfile& style, const juce::String& presetName = "WAREHOUSE")
+{
+    MatchFeatures features;
+    features.rootName = "C#5";
+    features.tempo = 180.0f;
+    features.tempoConfidence = 1.0f;
+    MatchStartingValues start = MatchStartingValues::defaults();
+    start.presetName = presetName;
+    MatchEqResult eq;
+    eq.lowPassHz = 12500.0f;
+    eq.moves.resize(8);
+    MatchEffectResult effects;
+    effects.delayDivision = 3; // 1/8D
+    effects.era = 3;           // 22K
+    matchtest::MapWriter writer;
+    writer.values = {{"width", 1.0f}, {"adpcm", 1.0f}, {"hall", 0.6f}, {"slam", 0.7f}};
+    return matchResultLines(features, style, start, eq, effects, writer);
+}
+
+class LongestResultLines : public EqPagePicture, public ::testing::WithParamInterface<int>
+{
+protected:
+    const StyleProfile& style() const { return styleProfiles()[(size_t)GetParam()]; }
+};
+
+TEST_P(LongestResultLines, AreShownWholeInABoxClearOfTheLabelsThatAClickAnywhereClears)
+{
+    screen.matchLines = longestResultLines(style());
+    ASSERT_EQ(screen.matchLines.size(), 8);
+    EXPECT_EQ(screen.matchLines[6], "ERA 22K  MC 100  HALL 60  SLAM 70");
+    screen.matchLinesExpiry = 100000 + 8000;
+    ++screen.matchLinesVersion;
+    screen.showMessage("AI MATCHED");
+    save(juce::String("screen-eq-page-longest-result-lines-") + juce::String(style().name).replace(" ", "-"));
+
+    const auto box = eqfx::matchBoxArea(screen.matchLines);
+    const float lineWidth = (float)(box.getWidth() - 2 * eqfx::matchLineInset);
+    for (int i = 0; i < screen.matchLines.size(); ++i)
+        EXPECT_LE(eqfx::matchLineFont(i).getStringWidthFloat(screen.matchLines[i]), lineWidth)
+            << screen.matchLines[i];
+    // Inside the layer's margin, above the message's place and the frequency labels.
+    EXPECT_LE(box.getRight(), 204);
+    EXPECT_LE(box.getBottom(), 122);
+    EXPECT_GT(alpha(screen.eqLayer, box.getRight() - 1, 40), 0) << "right outline";
+    EXPECT_EQ(alpha(screen.eqLayer, box.getRight() + 1, 40), 0);
+
+    // The click area is the box drawn, right edge included.
+    click(atLayer((float)box.getRight() - 2.0f, 90.0f));
+    EXPECT_TRUE(screen.matchLines.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryStyle, LongestResultLines, ::testing::Range(0, 5),
+    [](const auto& named)
+    { return juce::String(styleProfiles()[(size_t)named.param].name).removeCharacters(" ").toStdString(); });
+
+TEST_F(EqScreenTest, onlyACharactersNameTooLongForTheWidestBoxIsCut)
+{
+    const auto& style = styleProfiles()[0];
+    const auto lines = longestResultLines(style, "A CHARACTER WITH A NAME FAR TOO LONG TO SHOW");
+    const auto box = eqfx::matchBoxArea(lines);
+    EXPECT_EQ(box.getRight(), 204);
+    const float lineWidth = (float)(box.getWidth() - 2 * eqfx::matchLineInset);
+    EXPECT_GT(eqfx::matchLineFont(1).getStringWidthFloat(lines[1]), lineWidth);
+    for (int i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(i == 1 || eqfx::matchLineFont(i).getStringWidthFloat(lines[i]) <= lineWidth) << lines[i];
 }
 
 // A real listen-and-match run on a prepared processor: the EQ page opens

@@ -29,7 +29,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadoutCase{"dotted_eighth", 340.0f, 3.0f, "340 MS  1/8D"},
                       ReadoutCase{"half_ms_rounds_up", 340.5f, 1.0f, "341 MS  1/16"},
                       ReadoutCase{"division_above_list_clamps", 339.4f, 7.0f, "339 MS  1/2"},
-                      ReadoutCase{"division_below_list_clamps", 12.0f, -2.0f, "12 MS  FREE"}),
+                      ReadoutCase{"division_below_list_clamps", 12.0f, -2.0f, "12 MS  FREE"},
+                      ReadoutCase{"not_a_number_reads_zero", std::nanf(""), std::nanf(""), "0 MS  FREE"},
+                      ReadoutCase{"beyond_int_stays_readable", 1.0e30f, 2.0f, "1000000000 MS  1/8"}),
     caseName<ReadoutCase>);
 
 class CorrelationReadout : public ::testing::TestWithParam<ReadoutCase>
@@ -75,6 +77,8 @@ TEST(PercentText, roundsHalvesAwayFromZero)
     EXPECT_EQ(eqfx::percentText(0.125f, 100.0f), "13 %");
     EXPECT_EQ(eqfx::percentText(0.0f, 100.0f), "0 %");
     EXPECT_EQ(eqfx::percentText(1.0f, 200.0f), "200 %");
+    EXPECT_EQ(eqfx::percentText(std::nanf(""), 100.0f), "0 %");
+    EXPECT_EQ(eqfx::percentText(-INFINITY, 100.0f), "0 %");
 }
 
 // ---- The layer on each page ------------------------------------------------------

@@ -221,6 +221,62 @@ INSTANTIATE_TEST_SUITE_P(Table, ScreenGlassMatchesPlainDrawing, ::testing::Value
                          [](const ::testing::TestParamInfo<GlassCase>& c)
                          { return std::string(c.param.name); });
 
+struct VectorGlassCase
+{
+    const char* name;
+    int width, height;
+    bool noise; // a picture of random premultiplied pixels instead of a rendered page
+    int state;
+};
+
+class ScreenGlassVectorPath : public ScreenTest, public ::testing::WithParamInterface<VectorGlassCase>
+{
+};
+
+// The vector path is exact integer arithmetic like the portable loops: on a
+// processor that has it, both give the same pixels.
+TEST_P(ScreenGlassVectorPath, GivesThePortablePixels)
+{
+    const auto& c = GetParam();
+    screen->setSize(c.width, c.height);
+    screen->setPage(VekScreen::playPage);
+    screen->powerState = c.state;
+    screen->stateTime = 0.3f;
+    screen->renderFrame();
+    if (c.noise)
+    {
+        juce::Random random(7);
+        juce::Image::BitmapData data(screen->picture, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < VekScreen::pictureHeight; ++y)
+            for (int x = 0; x < VekScreen::pictureWidth; ++x)
+            {
+                const auto alpha = (uint32_t)random.nextInt(256);
+                uint32_t pixel = alpha << 24;
+                for (int shift = 0; shift < 24; shift += 8)
+                    pixel |= (uint32_t)random.nextInt((int)alpha + 1) << shift;
+                reinterpret_cast<uint32_t*>(data.getLinePointer(y))[x] = pixel;
+            }
+    }
+    const auto vector = paintScreen();
+    screen->usePortableGlassForTesting(true);
+    const auto portable = paintScreen();
+    EXPECT_EQ(largestDifference(vector, portable), 0);
+}
+
+const VectorGlassCase vectorGlassCases[]{
+    {"EditorSizePlay", 522, 358, false, VekScreen::onState},
+    {"EditorSizeSplash", 522, 358, false, VekScreen::flashState},
+    {"EditorSizeNoise", 522, 358, true, VekScreen::onState},
+    {"SmallerNoise", 300, 211, true, VekScreen::onState},
+    {"LargerNoise", 1000, 690, true, VekScreen::onState},
+    {"WidthNotOfSixteenNoise", 409, 283, true, VekScreen::onState},
+    {"NarrowNoise", 40, 30, true, VekScreen::onState},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ScreenGlassVectorPath, ::testing::ValuesIn(vectorGlassCases),
+                         [](const ::testing::TestParamInfo<VectorGlassCase>& c)
+                         { return std::string(c.param.name); });
+
 TEST_F(ScreenTest, AScreenWithoutSizePaintsNothing)
 {
     screen->setSize(0, 0);

@@ -336,6 +336,19 @@ TEST_P(ScreenTweakLayer, ShowsTheItemAndItsValueInPercent)
     EXPECT_EQ(layerAt(screen->tweakLayer, 153, 25), colour);
 }
 
+TEST_F(ScreenTest, TweakReadoutAfterAHostWroteSomethingNotANumberShowsTheValueKept)
+{
+    setNormalised("amount", 0.62f);
+    screen->drawTweakLayer();
+    const auto kept = screen->tweakLayer;
+    for (float broken : {std::nanf(""), INFINITY, -INFINITY})
+    {
+        setNormalised("amount", broken);
+        screen->drawTweakLayer();
+        EXPECT_EQ(differencesIn(screen->tweakLayer, kept, {0, 0, 210, 148}), 0);
+    }
+}
+
 const TweakCase tweakCases[]{{"DepthAt62", 0, "amount", 0.62f, "DEPTH", "62 %"},
                              {"NoiseAtZero", 2, "noise", 0.0f, "NOISE", "0 %"},
                              {"MixNearlyFullReads100", 7, "mix", 0.996f, "MIX", "100 %"},

@@ -100,6 +100,34 @@ TEST_F(ScreenSpectrum, QuieterToneReadsLower)
     EXPECT_LT(quiet, 0.9f);
 }
 
+// One sample that is not a number spreads over the whole transform; the
+// line must still read, and must come back with the next finite frame.
+TEST_F(ScreenSpectrum, AFrameWithASampleThatIsNotANumberPassesAndTheNextFiniteOneShows)
+{
+    for (float broken : {std::nanf(""), INFINITY, -INFINITY})
+    {
+        makeScreen();
+        fillTone(600.0f, 1.0f);
+        screen->updateSpectrum();
+        const size_t column = loudestColumn();
+        const auto shownBefore = screen->spectrumShown;
+
+        processor.analyserRing.write(123456u - 100u, broken);
+        screen->updateSpectrum();
+        for (size_t c = 0; c < 352; ++c)
+        {
+            ASSERT_TRUE(std::isfinite(screen->spectrumShown[c])) << c;
+            ASSERT_TRUE(std::isfinite(screen->spectrumPeak[c])) << c;
+        }
+
+        fillTone(600.0f, 1.0f);
+        screen->updateSpectrum();
+        EXPECT_EQ(loudestColumn(), column);
+        EXPECT_NEAR(screen->spectrumShown[column], shownBefore[column], 1.0e-5f); // jumps up at once
+        EXPECT_LT(screen->spectrumShown[column], -0.6f);
+    }
+}
+
 struct RateCase
 {
     const char* name;

@@ -1,4 +1,5 @@
 #include "engine/PresetBank.h"
+#include "support/PostedMessages.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -11,25 +12,11 @@
 #include <set>
 #include <thread>
 
-namespace juce
-{
-// Defined by the Linux message loop; lets a test deliver posted messages
-// without a modal loop.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 constexpr float infinity = std::numeric_limits<float>::infinity();
 constexpr float defaultVoicing[presetVoicingCount]{1.0f, 1.0f, 0.35f, 1.0f, 1.0f, 1.15f, 1.0f};
-
-void deliverPostedMessages()
-{
-    while (juce::dispatchNextMessageOnSystemQueue(true))
-    {
-    }
-}
 
 PresetRecord makeRecord(const juce::String& name, float seed)
 {

@@ -153,21 +153,32 @@ TEST(SavedState, RejectedBlocksChangeNothing)
     EXPECT_EQ(allRawValues(p), before);
 }
 
-TEST(SavedState, NonFiniteValuesFallBackToTheDefault)
+TEST(SavedState, NonFiniteValuesLeaveTheParameterAsItWas)
 {
     VekAudioProcessor p;
     setPlain(p, "mix", 0.3f);
     setPlain(p, "eq1g", 5.0f);
     setPlain(p, "city", 9.0f);
-    const auto block =
-        binaryFromXml(R"(<PARAMS><PARAM id="mix" value="nan"/><PARAM id="eq1g" value="-inf"/>)"
-                      R"(<PARAM id="city" value="1e999"/><PARAM id="drive" value="7"/></PARAMS>)");
+    setPlain(p, "power", 0.0f);
+    const auto block = binaryFromXml(R"(<PARAMS><PARAM id="mix" value="nan"/><PARAM id="eq1g" value="-inf"/>)"
+                                     R"(<PARAM id="city" value="1e999"/><PARAM id="power" value="1e39"/>)"
+                                     R"(<PARAM id="drive" value="7"/></PARAMS>)");
     p.setStateInformation(block.getData(), (int)block.getSize());
 
-    EXPECT_FLOAT_EQ(p.parameters.getRawParameterValue("mix")->load(), 1.0f);
-    EXPECT_FLOAT_EQ(p.parameters.getRawParameterValue("eq1g")->load(), 0.0f);
-    EXPECT_FLOAT_EQ(p.parameters.getRawParameterValue("city")->load(), 0.0f);
+    EXPECT_FLOAT_EQ(p.parameters.getRawParameterValue("mix")->load(), 0.3f);
+    EXPECT_FLOAT_EQ(p.parameters.getRawParameterValue("eq1g")->load(), 5.0f);
+    EXPECT_FLOAT_EQ(p.parameters.getRawParameterValue("city")->load(), 9.0f);
+    EXPECT_FLOAT_EQ(p.parameters.getRawParameterValue("power")->load(), 0.0f); // infinite as a float
     EXPECT_FLOAT_EQ(p.parameters.getRawParameterValue("drive")->load(), 1.0f); // clamped by the range
+
+    // What is saved next holds the kept values, not the text that was refused.
+    juce::MemoryBlock saved;
+    p.getStateInformation(saved);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(saved.getData(), (int)saved.getSize());
+    ASSERT_NE(xml, nullptr);
+    EXPECT_FLOAT_EQ((float)xml->getChildByAttribute("id", "mix")->getDoubleAttribute("value"), 0.3f);
+    for (auto* child : xml->getChildIterator())
+        EXPECT_TRUE(std::isfinite(child->getDoubleAttribute("value"))) << child->getStringAttribute("id");
 
     for (float v : allRawValues(p))
         EXPECT_TRUE(std::isfinite(v));

@@ -404,8 +404,8 @@ TEST_F(CommandLine, ChoicesMatchInAnyCaseAndACharacterByTheNameTheDisplayShows)
 
     // The first character by its name, after another one.
     ASSERT_EQ(run("state-save", {"@out.bin", "--set", "city=SLOT 9", "--set", "city=Vhs Deck"}).exitCode, 0);
-    const auto afterName = tableRows(run("state-load", {"@out.bin"}).output);
-    const auto* city = rowOf(afterName, "city");
+    const auto reloaded = tableRows(run("state-load", {"@out.bin"}).output);
+    const auto* city = rowOf(reloaded, "city");
     ASSERT_NE(city, nullptr);
     EXPECT_EQ(city->valueText, "SLOT 1 (VHS DECK)");
 }

@@ -4,9 +4,11 @@
 #include "ReferenceChain.h"
 #include "engine/VekAudioProcessor.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -117,6 +119,7 @@ struct Timing
 {
     double engine = 1e300;
     double reference = 1e300;
+    double ratio = 0.0; // the median over the passes of each pass's ratio
 };
 
 // The engine and the reference take turns, so that a change of clock speed
@@ -127,11 +130,18 @@ Timing timeAgainstReference(Process&& process, ReferenceChain& reference,
 {
     juce::AudioBuffer<float> block(2, blockSize);
     Timing t;
+    std::vector<double> ratios;
     for (int pass = 0; pass < passes; ++pass)
     {
-        t.reference = std::min(t.reference, timePass([&](auto& b) { reference.process(b); }, source, block));
-        t.engine = std::min(t.engine, timePass(process, source, block));
+        const double r = timePass([&](auto& b) { reference.process(b); }, source, block);
+        const double e = timePass(process, source, block);
+        t.reference = std::min(t.reference, r);
+        t.engine = std::min(t.engine, e);
+        ratios.push_back(e / r);
     }
+    // A pass that another process interrupted moves its own ratio only.
+    std::nth_element(ratios.begin(), ratios.begin() + (long)ratios.size() / 2, ratios.end());
+    t.ratio = ratios[ratios.size() / 2];
     return t;
 }
 } // namespace
@@ -140,13 +150,15 @@ int main(int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     // Arguments: seconds of audio per pass, then optionally a part of a
-    // configuration's name to time only those (for profiling).
+    // configuration's name to time only those (for profiling; "" for all),
+    // then the number of passes (more of them steady the figures on a busy machine).
     const double seconds = argc > 1 ? std::max(0.1, std::atof(argv[1])) : 4.0;
     const std::string only = argc > 2 ? argv[2] : "";
+    const int passes = argc > 3 ? std::clamp(std::atoi(argv[3]), 1, 1000) : 9;
     constexpr int blockSize = 512;
-    constexpr int passes = 5;
 
-    std::printf("KORVALEN engine benchmark: stereo, %d-sample blocks, %.1f s of audio per pass, best of %d\n",
+    std::printf("KORVALEN engine benchmark: stereo, %d-sample blocks, %.1f s of audio per pass, %d passes\n"
+                "(ns: the best pass; x ref: the median of the passes' ratios)\n",
                 blockSize, seconds, passes);
 
     for (double rate : {44100.0, 48000.0, 96000.0})
@@ -177,7 +189,7 @@ int main(int argc, char** argv)
             const auto t = timeAgainstReference([&](auto& b) { p.processBlock(b, midi); }, reference, source,
                                                 blockSize, passes);
             std::printf("  %-24s %10.1f %9.2f%% %10.1f %8.2f\n", c.name.c_str(), t.engine,
-                        100.0 * t.engine / frameNs, t.reference, t.engine / t.reference);
+                        100.0 * t.engine / frameNs, t.reference, t.ratio);
         }
     }
     return 0;

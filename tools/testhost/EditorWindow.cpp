@@ -41,43 +41,15 @@ private:
     int position = 0;
 };
 
-// The editor keeps the size it asks for even when the window manager
-// maximises the window around it (as matchbox does).
-class EditorHostWindow : public juce::DocumentWindow
-{
-public:
-    explicit EditorHostWindow(juce::AudioProcessorEditor& editor)
-        : juce::DocumentWindow("KORVALEN", juce::Colours::black, 0)
-    {
-        holder.addAndMakeVisible(editor);
-        editor.setTopLeftPosition(0, 0);
-        holder.setSize(editor.getWidth(), editor.getHeight());
-        setUsingNativeTitleBar(true);
-        setContentNonOwned(&holder, true);
-        setResizable(false, false);
-        setTopLeftPosition(40, 40);
-        setVisible(true);
-    }
-
-    ~EditorHostWindow() override
-    {
-        clearContentComponent();
-        holder.removeAllChildren();
-    }
-
-    void closeButtonPressed() override {}
-
-private:
-    juce::Component holder;
-};
-
 // The whole screen through imagemagick's import: the plug-in draws into its
 // own X window, which a snapshot of the host's components would not see.
 juce::Image grabScreen(juce::String& error)
 {
     const auto file = juce::File::createTempFile(".png");
     juce::ChildProcess import;
-    if (!import.start(juce::StringArray{"import", "-window", "root", file.getFullPathName()}))
+    // The least PNG compression: the file lives only until it is read back.
+    if (!import.start(juce::StringArray{"import", "-window", "root", "-define", "png:compression-level=1",
+                                        file.getFullPathName()}))
     {
         error = "cannot run import (install imagemagick)";
         return {};
@@ -90,6 +62,25 @@ juce::Image grabScreen(juce::String& error)
     return image;
 }
 } // namespace
+
+EditorHostWindow::EditorHostWindow(juce::AudioProcessorEditor& editor)
+    : juce::DocumentWindow("KORVALEN", juce::Colours::black, 0)
+{
+    holder.addAndMakeVisible(editor);
+    editor.setTopLeftPosition(0, 0);
+    holder.setSize(editor.getWidth(), editor.getHeight());
+    setUsingNativeTitleBar(true);
+    setContentNonOwned(&holder, true);
+    setResizable(false, false);
+    setTopLeftPosition(40, 40);
+    setVisible(true);
+}
+
+EditorHostWindow::~EditorHostWindow()
+{
+    clearContentComponent();
+    holder.removeAllChildren();
+}
 
 bool captureEditor(HostedPlugin& plugin, int milliseconds, const juce::File& pngFile, juce::String& error)
 {
