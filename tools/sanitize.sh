@@ -177,9 +177,17 @@ test_tsan() {
     mkdir -p "$logs"
     : >"$list"
     for exe in "${tsan_executables[@]}"; do
-        [ -x "$exe" ] || continue
-        "${tsan_prefix[@]}" "$exe" --gtest_list_tests --gtest_filter="$filter" \
-            | awk -v exe="$exe" '$1 ~ /\.$/ && /^[^ ]/ { suite = $1; next } /^  / && suite != "" { print exe, suite $1 }' >>"$list"
+        if [ ! -x "$exe" ]; then
+            summary "ThreadSanitizer" "$exe was not built"
+            exit 1
+        fi
+        if ! "${tsan_prefix[@]}" "$exe" --gtest_list_tests --gtest_filter="$filter" >"$logs/list.txt" 2>&1; then
+            cat "$logs/list.txt"
+            summary "ThreadSanitizer" "$(basename "$exe") does not start: it cannot list its tests"
+            exit 1
+        fi
+        awk -v exe="$exe" '$1 ~ /\.$/ && /^[^ ]/ { suite = $1; next } /^  / && suite != "" { print exe, suite $1 }' \
+            "$logs/list.txt" >>"$list"
         n="$(grep -c "^$exe " "$list" || true)"
         if [ "$n" -eq 0 ]; then
             summary "ThreadSanitizer" "$(basename "$exe") has no thread tests to run"
