@@ -1,4 +1,5 @@
 #include "editor/LightSpill.h"
+#include "editor/VectorPaths.h"
 
 #include "editor/ChassisArtwork.h"
 #include "editor/PixelRows.h"
@@ -272,12 +273,12 @@ inline int mixChannelBranchless(int a, int b, int code)
     return code < 0 ? a : high;
 }
 
-__attribute__((target_clones("avx2", "default"))) void
-boostPixels(int count, const std::int32_t* __restrict lookup, const std::int32_t* __restrict tintMix,
-            const float* __restrict screenGlow, const std::int32_t* __restrict red,
-            const std::int32_t* __restrict green, const std::int32_t* __restrict blue, int tintRed,
-            int tintGreen, int tintBlue, bool power, float* __restrict boostRed, float* __restrict boostGreen,
-            float* __restrict boostBlue)
+KORVALEN_VECTOR_BODY void
+boostPixelsBody(int count, const std::int32_t* __restrict lookup, const std::int32_t* __restrict tintMix,
+                const float* __restrict screenGlow, const std::int32_t* __restrict red,
+                const std::int32_t* __restrict green, const std::int32_t* __restrict blue, int tintRed,
+                int tintGreen, int tintBlue, bool power, float* __restrict boostRed,
+                float* __restrict boostGreen, float* __restrict boostBlue)
 {
     for (int p = 0; p < count; ++p)
     {
@@ -288,6 +289,14 @@ boostPixels(int count, const std::int32_t* __restrict lookup, const std::int32_t
         boostBlue[p] = choose(glows, boosted(mixChannelBranchless(blue[at], tintBlue, code)), 0.0f);
     }
 }
+KORVALEN_WITH_AVX2(void, boostPixels,
+                   (int count, const std::int32_t* __restrict lookup, const std::int32_t* __restrict tintMix,
+                    const float* __restrict screenGlow, const std::int32_t* __restrict red,
+                    const std::int32_t* __restrict green, const std::int32_t* __restrict blue, int tintRed,
+                    int tintGreen, int tintBlue, bool power, float* __restrict boostRed,
+                    float* __restrict boostGreen, float* __restrict boostBlue),
+                   (count, lookup, tintMix, screenGlow, red, green, blue, tintRed, tintGreen, tintBlue, power,
+                    boostRed, boostGreen, boostBlue))
 
 void boostOpaqueColours(const TermArrays& arrays, const lightspill::Inputs& inputs, juce::Colour tint,
                         float* boostRed, float* boostGreen, float* boostBlue)
@@ -320,10 +329,10 @@ void boostOpaqueColours(const TermArrays& arrays, const lightspill::Inputs& inpu
 }
 
 // One row of the overlay from the boosted colours and the lamps' levels.
-__attribute__((target_clones("avx2", "default"))) void
-spillRow(const TermArrays& arrays, int first, bool power, float powerLevel, float stereoLevel,
-         const float* __restrict boostRed, const float* __restrict boostGreen,
-         const float* __restrict boostBlue, juce::uint32* __restrict line)
+KORVALEN_VECTOR_BODY void spillRowBody(const TermArrays& arrays, int first, bool power, float powerLevel,
+                                       float stereoLevel, const float* __restrict boostRed,
+                                       const float* __restrict boostGreen, const float* __restrict boostBlue,
+                                       juce::uint32* __restrict line)
 {
     const float* __restrict screenGlow = arrays.screenGlow.data() + first;
     const float* __restrict powerGlow = arrays.powerGlow.data() + first;
@@ -359,6 +368,11 @@ spillRow(const TermArrays& arrays, int first, bool power, float powerLevel, floa
                   (juce::uint32)(int)lesser(g, 255.0f) << 8 | (juce::uint32)(int)lesser(b, 255.0f);
     }
 }
+KORVALEN_WITH_AVX2(void, spillRow,
+                   (const TermArrays& arrays, int first, bool power, float powerLevel, float stereoLevel,
+                    const float* __restrict boostRed, const float* __restrict boostGreen,
+                    const float* __restrict boostBlue, juce::uint32* __restrict line),
+                   (arrays, first, power, powerLevel, stereoLevel, boostRed, boostGreen, boostBlue, line))
 
 // The overlay stretched fourfold over the window, row by row, with the
 // framework's bilinear weights in 1/256ths: the sums are exact integers

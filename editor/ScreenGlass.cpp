@@ -4,8 +4,9 @@
 
 #include <cstring>
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define KORVALEN_GLASS_AVX2 1
+#include "editor/VectorPaths.h"
+
+#if KORVALEN_VECTOR_AVX2
 #include <immintrin.h>
 #endif
 
@@ -176,12 +177,7 @@ struct GlassFrame
     juce::Image::BitmapData* opaque = nullptr;
 };
 
-#if KORVALEN_GLASS_AVX2
-bool cpuHasAvx2() noexcept
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
+#if KORVALEN_VECTOR_AVX2
 
 constexpr int acrossStride = VekScreen::pictureWidth + 16;
 constexpr int ringRows = 16, ringPlanes = 12; // stretched A, R, G, B, then near and far glow terms
@@ -494,7 +490,7 @@ void VekScreen::paint(juce::Graphics& g)
     }
 
     static const uint16_t nearLevel = (uint16_t)imageLevel(0.1f), farLevel = (uint16_t)imageLevel(0.045f);
-#if KORVALEN_GLASS_AVX2
+#if KORVALEN_VECTOR_AVX2
     if (glass.vectorised && !glass.portableOnly && cpuHasAvx2())
     {
         const juce::Image::BitmapData src(picture, juce::Image::BitmapData::readOnly);

@@ -1,3 +1,4 @@
+#include "editor/VectorPaths.h"
 #include "editor/VekScreen.h"
 
 #include "engine/VekAudioProcessor.h"
@@ -14,10 +15,6 @@
 #define KORVALEN_ALWAYS_INLINE inline __attribute__((always_inline))
 #else
 #define KORVALEN_ALWAYS_INLINE inline
-#endif
-
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define KORVALEN_AVX2_PATH 1
 #endif
 
 namespace
@@ -260,7 +257,7 @@ void playFieldPortable(ScreenRow& row, const PlayInputs& in, bool dragging) noex
         playFieldBody<false>(row, in);
 }
 
-#if KORVALEN_AVX2_PATH
+#if KORVALEN_VECTOR_AVX2
 __attribute__((target("avx2,fma"))) void playFieldAvx2(ScreenRow& row, const PlayInputs& in,
                                                        bool dragging) noexcept
 {
@@ -270,9 +267,9 @@ __attribute__((target("avx2,fma"))) void playFieldAvx2(ScreenRow& row, const Pla
         playFieldBody<false>(row, in);
 }
 
-bool cpuHasAvx2() noexcept
+bool cpuHasAvx2AndFma() noexcept
 {
-    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    static const bool has = cpuHasAvx2() && __builtin_cpu_supports("fma");
     return has;
 }
 #endif
@@ -331,8 +328,7 @@ KORVALEN_ALWAYS_INLINE void addWhere(float& r, float& g, float& b, bool on, floa
 }
 
 // A horizontal control on the effect pages: track from 0.16 to 0.86 of the width.
-__attribute__((target_clones("avx2", "default"))) void drawSlider(ScreenRow& row, float y0, float value,
-                                                                  bool dragged) noexcept
+KORVALEN_VECTOR_BODY void drawSliderBody(ScreenRow& row, float y0, float value, bool dragged) noexcept
 {
     const float knobX = 0.16f + 0.7f * value;
     const int first = row.first, end = row.end;
@@ -355,6 +351,8 @@ __attribute__((target_clones("avx2", "default"))) void drawSlider(ScreenRow& row
         blue[c] = b;
     }
 }
+KORVALEN_WITH_AVX2(void, drawSlider, (ScreenRow & row, float y0, float value, bool dragged) noexcept,
+                   (row, y0, value, dragged))
 
 // Whether any pixel of the row lies within reach vertically of a feature at v.
 struct RowSpan
@@ -413,12 +411,16 @@ KORVALEN_ALWAYS_INLINE void gridPixels(int first, int end, const float* __restri
     }
 }
 
-__attribute__((target_clones("avx2", "default"))) void
-drawGrid(ScreenRow& row, const std::array<float, 3>& major, const std::array<float, 5>& minor) noexcept
+KORVALEN_VECTOR_BODY void drawGridBody(ScreenRow& row, const std::array<float, 3>& major,
+                                       const std::array<float, 5>& minor) noexcept
 {
     gridPixels(row.first, row.end, row.xf.data(), row.red.data(), row.green.data(), row.blue.data(), major,
                minor);
 }
+KORVALEN_WITH_AVX2(void, drawGrid,
+                   (ScreenRow & row, const std::array<float, 3>& major,
+                    const std::array<float, 5>& minor) noexcept,
+                   (row, major, minor))
 
 KORVALEN_ALWAYS_INLINE bool dashOn(float v) noexcept
 {
@@ -459,8 +461,8 @@ void VekScreen::drawPlayPicture(ScreenRow& row) const
                         34.0f * lvl + 16.0f,
                         1.0f / (0.0062f * (0.8f * lvl + 1.0f)),
                         1.0f / (0.0006f * (1.5f * lvl + 1.0f))};
-#if KORVALEN_AVX2_PATH
-    if (cpuHasAvx2())
+#if KORVALEN_VECTOR_AVX2
+    if (cpuHasAvx2AndFma())
     {
         playFieldAvx2(row, in, xyDragging);
         return;
@@ -474,19 +476,23 @@ namespace
 // The SCOPE views read a table at a place worked out per pixel: the places
 // in one loop that vectorises, the look-ups in a plain one, the colours in
 // a third, so that only the look-ups go one by one.
-__attribute__((target_clones("avx2", "default"))) void
-lookUp(const float* __restrict table, const std::array<int32_t, ScreenRow::width>& index, int first, int end,
-       std::array<float, ScreenRow::width>& out) noexcept
+KORVALEN_VECTOR_BODY void lookUpBody(const float* __restrict table,
+                                     const std::array<int32_t, ScreenRow::width>& index, int first, int end,
+                                     std::array<float, ScreenRow::width>& out) noexcept
 {
     const int32_t* __restrict const at = index.data();
     float* __restrict const values = out.data();
     for (int c = first; c < end; ++c)
         values[c] = table[at[c]];
 }
+KORVALEN_WITH_AVX2(void, lookUp,
+                   (const float* __restrict table, const std::array<int32_t, ScreenRow::width>& index,
+                    int first, int end, std::array<float, ScreenRow::width>& out) noexcept,
+                   (table, index, first, end, out))
 
 // Locals, not reads through the row: stores to the tables could otherwise alias its bounds.
-__attribute__((target_clones("avx2", "default"))) void
-waveColumns(const ScreenRow& row, std::array<int32_t, ScreenRow::width>& index) noexcept
+KORVALEN_VECTOR_BODY void waveColumnsBody(const ScreenRow& row,
+                                          std::array<int32_t, ScreenRow::width>& index) noexcept
 {
     const int first = row.first, end = row.end;
     const float* const xf = row.xf.data();
@@ -494,9 +500,12 @@ waveColumns(const ScreenRow& row, std::array<int32_t, ScreenRow::width>& index) 
     for (int c = first; c < end; ++c)
         out[c] = columnAt(xf[c]);
 }
+KORVALEN_WITH_AVX2(void, waveColumns,
+                   (const ScreenRow& row, std::array<int32_t, ScreenRow::width>& index) noexcept,
+                   (row, index))
 
-__attribute__((target_clones("avx2", "default"))) void
-waveColours(ScreenRow& row, const std::array<float, ScreenRow::width>& level) noexcept
+KORVALEN_VECTOR_BODY void waveColoursBody(ScreenRow& row,
+                                          const std::array<float, ScreenRow::width>& level) noexcept
 {
     const int first = row.first, end = row.end;
     const float* const V = row.V.data();
@@ -514,9 +523,11 @@ waveColours(ScreenRow& row, const std::array<float, ScreenRow::width>& level) no
         blue[c] = pick(inside, 152.0f * f, pick(rim, 185.0f, blue[c]));
     }
 }
+KORVALEN_WITH_AVX2(void, waveColours,
+                   (ScreenRow & row, const std::array<float, ScreenRow::width>& level) noexcept, (row, level))
 
-__attribute__((target_clones("avx2", "default"))) void
-beamPlaces(const ScreenRow& row, std::array<int32_t, ScreenRow::width>& index) noexcept
+KORVALEN_VECTOR_BODY void beamPlacesBody(const ScreenRow& row,
+                                         std::array<int32_t, ScreenRow::width>& index) noexcept
 {
     const int first = row.first, end = row.end;
     const float* const xf = row.xf.data();
@@ -525,9 +536,12 @@ beamPlaces(const ScreenRow& row, std::array<int32_t, ScreenRow::width>& index) n
     for (int c = first; c < end; ++c)
         out[c] = rowAt(T[c]) * VekScreen::pictureWidth + columnAt(xf[c]);
 }
+KORVALEN_WITH_AVX2(void, beamPlaces,
+                   (const ScreenRow& row, std::array<int32_t, ScreenRow::width>& index) noexcept,
+                   (row, index))
 
-__attribute__((target_clones("avx2", "default"))) void
-beamColours(ScreenRow& row, const std::array<float, ScreenRow::width>& energy) noexcept
+KORVALEN_VECTOR_BODY void beamColoursBody(ScreenRow& row,
+                                          const std::array<float, ScreenRow::width>& energy) noexcept
 {
     const int first = row.first, end = row.end;
     const float* const e = energy.data();
@@ -542,6 +556,9 @@ beamColours(ScreenRow& row, const std::array<float, ScreenRow::width>& energy) n
         blue[c] = 6.0f + 60.0f * lo + 170.0f * hi;
     }
 }
+KORVALEN_WITH_AVX2(void, beamColours,
+                   (ScreenRow & row, const std::array<float, ScreenRow::width>& energy) noexcept,
+                   (row, energy))
 
 struct RingPlaces
 {
@@ -549,8 +566,7 @@ struct RingPlaces
     std::array<int32_t, ScreenRow::width> column;
 };
 
-__attribute__((target_clones("avx2", "default"))) void ringPlaces(const ScreenRow& row,
-                                                                  RingPlaces& places) noexcept
+KORVALEN_VECTOR_BODY void ringPlacesBody(const ScreenRow& row, RingPlaces& places) noexcept
 {
     const int first = row.first, end = row.end;
     const float* const U = row.U.data();
@@ -565,10 +581,11 @@ __attribute__((target_clones("avx2", "default"))) void ringPlaces(const ScreenRo
         column[c] = (int32_t)std::min(std::max(at, 0.0f), 351.0f);
     }
 }
+KORVALEN_WITH_AVX2(void, ringPlaces, (const ScreenRow& row, RingPlaces& places) noexcept, (row, places))
 
-__attribute__((target_clones("avx2", "default"))) void
-ringColours(ScreenRow& row, const RingPlaces& places, const std::array<float, ScreenRow::width>& trace,
-            float inner, float outer) noexcept
+KORVALEN_VECTOR_BODY void ringColoursBody(ScreenRow& row, const RingPlaces& places,
+                                          const std::array<float, ScreenRow::width>& trace, float inner,
+                                          float outer) noexcept
 {
     const int first = row.first, end = row.end;
     const float* const rho = places.rho.data();
@@ -585,6 +602,10 @@ ringColours(ScreenRow& row, const RingPlaces& places, const std::array<float, Sc
         blue[c] = 6.0f + 165.0f * q;
     }
 }
+KORVALEN_WITH_AVX2(void, ringColours,
+                   (ScreenRow & row, const RingPlaces& places,
+                    const std::array<float, ScreenRow::width>& trace, float inner, float outer) noexcept,
+                   (row, places, trace, inner, outer))
 } // namespace
 
 void VekScreen::drawScopePicture(ScreenRow& row) const
@@ -620,9 +641,9 @@ void VekScreen::drawScopePicture(ScreenRow& row) const
 namespace
 {
 // The TWEAK page's bar: a frame, the filled part up to the value, the rest dark.
-__attribute__((target_clones("avx2", "default"))) void
-tweakBar(int first, int end, const float* __restrict U, const float* __restrict V, float* __restrict red,
-         float* __restrict green, float* __restrict blue, float tv) noexcept
+KORVALEN_VECTOR_BODY void tweakBarBody(int first, int end, const float* __restrict U,
+                                       const float* __restrict V, float* __restrict red,
+                                       float* __restrict green, float* __restrict blue, float tv) noexcept
 {
     for (int c = first; c < end; ++c)
     {
@@ -639,6 +660,11 @@ tweakBar(int first, int end, const float* __restrict U, const float* __restrict 
         blue[c] = pick(bar, bl, blue[c]);
     }
 }
+KORVALEN_WITH_AVX2(void, tweakBar,
+                   (int first, int end, const float* __restrict U, const float* __restrict V,
+                    float* __restrict red, float* __restrict green, float* __restrict blue,
+                    float tv) noexcept,
+                   (first, end, U, V, red, green, blue, tv))
 } // namespace
 
 void VekScreen::drawTweakPicture(ScreenRow& row) const
@@ -657,9 +683,8 @@ KORVALEN_ALWAYS_INLINE float lineAmount(float a0, float a1, float v, float h, fl
 }
 
 // Each pixel's column of the per-column values and the one after it.
-__attribute__((target_clones("avx2", "default"))) void
-columnsOf(const ScreenRow& row, std::array<int32_t, ScreenRow::width>& here,
-          std::array<int32_t, ScreenRow::width>& next) noexcept
+KORVALEN_VECTOR_BODY void columnsOfBody(const ScreenRow& row, std::array<int32_t, ScreenRow::width>& here,
+                                        std::array<int32_t, ScreenRow::width>& next) noexcept
 {
     const int first = row.first, end = row.end;
     const float* const xf = row.xf.data();
@@ -671,6 +696,10 @@ columnsOf(const ScreenRow& row, std::array<int32_t, ScreenRow::width>& here,
         n[c] = std::min(h[c] + 1, lastColumn);
     }
 }
+KORVALEN_WITH_AVX2(void, columnsOf,
+                   (const ScreenRow& row, std::array<int32_t, ScreenRow::width>& here,
+                    std::array<int32_t, ScreenRow::width>& next) noexcept,
+                   (row, here, next))
 
 using RowValues = std::array<float, ScreenRow::width>;
 
@@ -732,8 +761,8 @@ eqPixels(int first, int end, const float* __restrict XF, const float* __restrict
     }
 }
 
-__attribute__((target_clones("avx2", "default"))) void
-eqRow(ScreenRow& row, const EqValues& in, float lowCutU, float highCutU, bool spectrum) noexcept
+KORVALEN_VECTOR_BODY void eqRowBody(ScreenRow& row, const EqValues& in, float lowCutU, float highCutU,
+                                    bool spectrum) noexcept
 {
     if (spectrum)
         eqPixels<true>(row.first, row.end, row.xf.data(), row.V.data(), row.red.data(), row.green.data(),
@@ -744,6 +773,10 @@ eqRow(ScreenRow& row, const EqValues& in, float lowCutU, float highCutU, bool sp
                         row.blue.data(), in.shown0.data(), in.shown1.data(), in.peak0.data(), in.peak1.data(),
                         in.live0.data(), in.live1.data(), in.set0.data(), lowCutU, highCutU);
 }
+KORVALEN_WITH_AVX2(void, eqRow,
+                   (ScreenRow & row, const EqValues& in, float lowCutU, float highCutU,
+                    bool spectrum) noexcept,
+                   (row, in, lowCutU, highCutU, spectrum))
 } // namespace
 
 void VekScreen::drawEqPicture(ScreenRow& row) const
@@ -797,8 +830,7 @@ struct DelayTaps
 };
 
 // The echo line and its taps under the DELAY page's controls.
-__attribute__((target_clones("avx2", "default"))) void delayTapsRow(ScreenRow& row,
-                                                                    const DelayTaps& taps) noexcept
+KORVALEN_VECTOR_BODY void delayTapsRowBody(ScreenRow& row, const DelayTaps& taps) noexcept
 {
     const int first = row.first, end = row.end;
     const auto tapX = taps.x, tapTop = taps.top, tapBottom = taps.bottom;
@@ -821,6 +853,7 @@ __attribute__((target_clones("avx2", "default"))) void delayTapsRow(ScreenRow& r
         blue[c] = b;
     }
 }
+KORVALEN_WITH_AVX2(void, delayTapsRow, (ScreenRow & row, const DelayTaps& taps) noexcept, (row, taps))
 } // namespace
 
 void VekScreen::drawDelayPicture(ScreenRow& row) const
@@ -909,8 +942,7 @@ KORVALEN_ALWAYS_INLINE void stereoPixels(int first, int end, const float* __rest
 }
 
 // The stereo picture's circle: its outline, the diagonals and the beam's trace inside it.
-__attribute__((target_clones("avx2", "default"))) void stereoCircle(ScreenRow& row,
-                                                                    const float* trace) noexcept
+KORVALEN_VECTOR_BODY void stereoCircleBody(ScreenRow& row, const float* trace) noexcept
 {
     const int first = row.first, end = row.end;
     const float* const U = row.U.data();
@@ -932,6 +964,7 @@ __attribute__((target_clones("avx2", "default"))) void stereoCircle(ScreenRow& r
         stereoPixels<false>(first, end, U, V, radius.data(), trace, row.red.data(), row.green.data(),
                             row.blue.data());
 }
+KORVALEN_WITH_AVX2(void, stereoCircle, (ScreenRow & row, const float* trace) noexcept, (row, trace))
 } // namespace
 
 void VekScreen::drawStereoPicture(ScreenRow& row) const
@@ -1014,8 +1047,7 @@ imagerPixels(int first, int end, const float* __restrict XF, const float* __rest
     }
 }
 
-__attribute__((target_clones("avx2", "default"))) void imagerRow(ScreenRow& row,
-                                                                 const ImagerInputs& in) noexcept
+KORVALEN_VECTOR_BODY void imagerRowBody(ScreenRow& row, const ImagerInputs& in) noexcept
 {
     if (in.spectrum)
         imagerPixels<true>(row.first, row.end, row.xf.data(), row.V.data(), row.red.data(), row.green.data(),
@@ -1024,6 +1056,7 @@ __attribute__((target_clones("avx2", "default"))) void imagerRow(ScreenRow& row,
         imagerPixels<false>(row.first, row.end, row.xf.data(), row.V.data(), row.red.data(), row.green.data(),
                             row.blue.data(), in.shown0->data(), in.shown1->data(), in);
 }
+KORVALEN_WITH_AVX2(void, imagerRow, (ScreenRow & row, const ImagerInputs& in) noexcept, (row, in))
 } // namespace
 
 void VekScreen::drawImagerPicture(ScreenRow& row) const
