@@ -1,4 +1,5 @@
 #include "editor/LightSpill.h"
+#include "editor/VectorPaths.h"
 
 #include "editor/ChassisArtwork.h"
 #include "editor/PixelRows.h"
@@ -241,8 +242,64 @@ inline int mixChannel(int a, int b, int code)
     return code < 0 ? a : code > 255 ? b : a + (((b - a) * code) >> 8);
 }
 
+// A select through bit masks, which keeps a loop free of branches.
+inline float choose(bool condition, float a, float b)
+{
+    std::uint32_t ia, ib;
+    std::memcpy(&ia, &a, sizeof ia);
+    std::memcpy(&ib, &b, sizeof ib);
+    const std::uint32_t mask = 0u - (std::uint32_t)condition, bits = (ia & mask) | (ib & ~mask);
+    float out;
+    std::memcpy(&out, &bits, sizeof out);
+    return out;
+}
+
+// std::min as it chooses, without a branch.
+inline float lesser(float a, float b)
+{
+    return choose(b < a, b, a);
+}
+
+// The boost as ChannelBoost works it out, here for the loop to vectorise.
+inline float boosted(int channel)
+{
+    return lesser(255.0f * 1.35f * ((float)channel / 255.0f), 255.0f);
+}
+
+inline int mixChannelBranchless(int a, int b, int code)
+{
+    const int between = a + (((b - a) * std::min(std::max(code, 0), 255)) >> 8);
+    const int high = code > 255 ? b : between;
+    return code < 0 ? a : high;
+}
+
+KORVALEN_VECTOR_BODY void
+boostPixelsBody(int count, const std::int32_t* __restrict lookup, const std::int32_t* __restrict tintMix,
+                const float* __restrict screenGlow, const std::int32_t* __restrict red,
+                const std::int32_t* __restrict green, const std::int32_t* __restrict blue, int tintRed,
+                int tintGreen, int tintBlue, bool power, float* __restrict boostRed,
+                float* __restrict boostGreen, float* __restrict boostBlue)
+{
+    for (int p = 0; p < count; ++p)
+    {
+        const bool glows = power & (screenGlow[p] > 0.0f);
+        const int code = tintMix[p], at = lookup[p];
+        boostRed[p] = choose(glows, boosted(mixChannelBranchless(red[at], tintRed, code)), 0.0f);
+        boostGreen[p] = choose(glows, boosted(mixChannelBranchless(green[at], tintGreen, code)), 0.0f);
+        boostBlue[p] = choose(glows, boosted(mixChannelBranchless(blue[at], tintBlue, code)), 0.0f);
+    }
+}
+KORVALEN_WITH_AVX2(void, boostPixels,
+                   (int count, const std::int32_t* __restrict lookup, const std::int32_t* __restrict tintMix,
+                    const float* __restrict screenGlow, const std::int32_t* __restrict red,
+                    const std::int32_t* __restrict green, const std::int32_t* __restrict blue, int tintRed,
+                    int tintGreen, int tintBlue, bool power, float* __restrict boostRed,
+                    float* __restrict boostGreen, float* __restrict boostBlue),
+                   (count, lookup, tintMix, screenGlow, red, green, blue, tintRed, tintGreen, tintBlue, power,
+                    boostRed, boostGreen, boostBlue))
+
 void boostOpaqueColours(const TermArrays& arrays, const lightspill::Inputs& inputs, juce::Colour tint,
-                        const float* boost, float* boostRed, float* boostGreen, float* boostBlue)
+                        float* boostRed, float* boostGreen, float* boostBlue)
 {
     std::array<std::array<int, 3>, 192> grid;
     for (size_t k = 0; k < 192; ++k)
@@ -250,10 +307,11 @@ void boostOpaqueColours(const TermArrays& arrays, const lightspill::Inputs& inpu
         const juce::Colour c(inputs.grid[k]);
         grid[k] = {c.getRed(), c.getGreen(), c.getBlue()};
     }
-    const std::array<int, 3> tintChannels{tint.getRed(), tint.getGreen(), tint.getBlue()};
-    thread_local std::vector<std::array<int, 3>> looked;
-    looked.resize(arrays.lookups.size());
-    for (size_t n = 0; n < arrays.lookups.size(); ++n)
+    // The screen's colour at each distinct look-up, one array per channel.
+    thread_local std::vector<std::int32_t> looked;
+    const size_t lookups = arrays.lookups.size();
+    looked.resize(3 * lookups);
+    for (size_t n = 0; n < lookups; ++n)
     {
         const auto& l = arrays.lookups[n];
         const auto cell = (size_t)l.cell;
@@ -261,26 +319,20 @@ void boostOpaqueColours(const TermArrays& arrays, const lightspill::Inputs& inpu
         {
             const int top = mixChannel(grid[cell][k], grid[cell + 1][k], l.columnMix);
             const int bottom = mixChannel(grid[cell + 16][k], grid[cell + 17][k], l.columnMix);
-            looked[n][k] = mixChannel(top, bottom, l.rowMix);
+            looked[k * lookups + n] = mixChannel(top, bottom, l.rowMix);
         }
     }
-    const size_t count = arrays.lookup.size();
-    for (size_t p = 0; p < count; ++p)
-    {
-        const bool glows = inputs.power && arrays.screenGlow[p] > 0.0f;
-        const auto& c = looked[(size_t)arrays.lookup[p]];
-        const int code = arrays.tintMix[p];
-        boostRed[p] = glows ? boost[mixChannel(c[0], tintChannels[0], code)] : 0.0f;
-        boostGreen[p] = glows ? boost[mixChannel(c[1], tintChannels[1], code)] : 0.0f;
-        boostBlue[p] = glows ? boost[mixChannel(c[2], tintChannels[2], code)] : 0.0f;
-    }
+    boostPixels((int)arrays.lookup.size(), arrays.lookup.data(), arrays.tintMix.data(),
+                arrays.screenGlow.data(), looked.data(), looked.data() + lookups, looked.data() + 2 * lookups,
+                tint.getRed(), tint.getGreen(), tint.getBlue(), inputs.power, boostRed, boostGreen,
+                boostBlue);
 }
 
 // One row of the overlay from the boosted colours and the lamps' levels.
-__attribute__((target_clones("avx2", "default"))) void
-spillRow(const TermArrays& arrays, int first, bool power, float powerLevel, float stereoLevel,
-         const float* __restrict boostRed, const float* __restrict boostGreen,
-         const float* __restrict boostBlue, juce::uint32* __restrict line)
+KORVALEN_VECTOR_BODY void spillRowBody(const TermArrays& arrays, int first, bool power, float powerLevel,
+                                       float stereoLevel, const float* __restrict boostRed,
+                                       const float* __restrict boostGreen, const float* __restrict boostBlue,
+                                       juce::uint32* __restrict line)
 {
     const float* __restrict screenGlow = arrays.screenGlow.data() + first;
     const float* __restrict powerGlow = arrays.powerGlow.data() + first;
@@ -303,18 +355,151 @@ spillRow(const TermArrays& arrays, int first, bool power, float powerLevel, floa
         float g = a * boostGreen[i] + 70.0f * e1 + 255.0f * e2 + 158.0f * e3;
         float b = a * boostBlue[i] + 90.0f * e1 + 115.0f * e2 + 46.0f * e3;
 
-        // Capped at 0.3, the colour scaled with it (by 1, exactly, below the cap).
+        // Capped at 0.3, the colour scaled with it: below the cap the scale is
+        // 0.3 / 0.3, exactly 1, and no branch is needed.
         const bool capped = alpha > 0.3f;
-        const float scale = capped ? 0.3f / alpha : 1.0f;
+        const float scale = 0.3f / choose(capped, alpha, 0.3f);
         r *= scale;
         g *= scale;
         b *= scale;
-        alpha = capped ? 0.3f : alpha;
+        alpha = choose(capped, 0.3f, alpha);
 
-        line[i] = (juce::uint32)(int)(255.0f * alpha) << 24 | (juce::uint32)(int)std::min(r, 255.0f) << 16 |
-                  (juce::uint32)(int)std::min(g, 255.0f) << 8 | (juce::uint32)(int)std::min(b, 255.0f);
+        line[i] = (juce::uint32)(int)(255.0f * alpha) << 24 | (juce::uint32)(int)lesser(r, 255.0f) << 16 |
+                  (juce::uint32)(int)lesser(g, 255.0f) << 8 | (juce::uint32)(int)lesser(b, 255.0f);
     }
 }
+KORVALEN_WITH_AVX2(void, spillRow,
+                   (const TermArrays& arrays, int first, bool power, float powerLevel, float stereoLevel,
+                    const float* __restrict boostRed, const float* __restrict boostGreen,
+                    const float* __restrict boostBlue, juce::uint32* __restrict line),
+                   (arrays, first, power, powerLevel, stereoLevel, boostRed, boostGreen, boostBlue, line))
+
+// The overlay stretched fourfold over the window, row by row, with the
+// framework's bilinear weights in 1/256ths: the sums are exact integers
+// with one rounding at the end, so the order in which the taps are added
+// cannot change the result. Window pixels 4k + 2 to 4k + 5 read spill pixels
+// k and k + 1 with the weights 32, 96, 160 and 224; the first and last two
+// hold the edge. Rows are asked for top to bottom.
+class RowStretcher
+{
+public:
+    explicit RowStretcher(const juce::Image::BitmapData& spillPixels) : source(spillPixels) {}
+
+    // Window row y, columns x0 to x1 and possibly a few more on either side.
+    void row(int y, juce::uint32* out, int x0, int x1)
+    {
+        static const Taps rows = taps(windowHeight, lightspill::height);
+        const int spillRow = rows.index[(size_t)y];
+        const int down = (int)rows.weight[(size_t)y];
+        x0 = std::max(0, x0 & ~3);
+        x1 = std::min(windowWidth, (x1 + 3) & ~3);
+        if (x0 >= x1)
+            return;
+#if defined(__SSE2__)
+        if (spillRow != heldRow)
+        {
+            if (spillRow == heldRow + 1)
+                std::memcpy(across[0], across[1], sizeof(across[0]));
+            else
+                stretchAcross(spillRow, across[0]);
+            stretchAcross(std::min(spillRow + 1, lightspill::height - 1), across[1]);
+            heldRow = spillRow;
+        }
+        // Down the window: the words go in offset by 32768, so that they fit
+        // the signed multiply-add; the bias puts the offset back and adds the rounding.
+        const __m128i weights = _mm_set1_epi32((256 - down) | (down << 16));
+        const __m128i flip = _mm_set1_epi16((short)0x8000), bias = _mm_set1_epi32(32768 * 257);
+        for (int x = x0; x < x1; x += 4)
+        {
+            __m128i words[2];
+            for (int h = 0; h < 2; ++h)
+            {
+                const __m128i t = _mm_xor_si128(
+                    _mm_load_si128(reinterpret_cast<const __m128i*>(across[0] + 4 * x + 8 * h)), flip);
+                const __m128i b = _mm_xor_si128(
+                    _mm_load_si128(reinterpret_cast<const __m128i*>(across[1] + 4 * x + 8 * h)), flip);
+                const __m128i low = _mm_srai_epi32(
+                    _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(t, b), weights), bias), 16);
+                const __m128i high = _mm_srai_epi32(
+                    _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(t, b), weights), bias), 16);
+                words[h] = _mm_packs_epi32(low, high);
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(words[0], words[1]));
+        }
+#else
+        // Two channels share a 64-bit word, 32 bits each, which no sum can overflow.
+        constexpr std::uint64_t lowBytes = 0x000000ff000000ffull;
+        constexpr std::uint64_t rounding = (std::uint64_t)(256 * 128) * 0x0000000100000001ull;
+        std::uint64_t blueGreen[lightspill::width], redAlpha[lightspill::width];
+        const auto* top = reinterpret_cast<const juce::uint32*>(source.getLinePointer(spillRow));
+        const auto* bottom = reinterpret_cast<const juce::uint32*>(
+            source.getLinePointer(std::min(spillRow + 1, lightspill::height - 1)));
+        const std::uint64_t up = 256 - (std::uint64_t)down;
+        for (int i = 0; i < lightspill::width; ++i)
+        {
+            const juce::uint32 t = top[i], b = bottom[i];
+            blueGreen[i] = up * lanes(t & 0xffu, (t >> 8) & 0xffu) +
+                           (std::uint64_t)down * lanes(b & 0xffu, (b >> 8) & 0xffu);
+            redAlpha[i] = up * lanes((t >> 16) & 0xffu, t >> 24) +
+                          (std::uint64_t)down * lanes((b >> 16) & 0xffu, b >> 24);
+        }
+        auto pixel = [&](int i, int next, std::uint64_t right)
+        {
+            const std::uint64_t left = 256 - right;
+            const std::uint64_t bg =
+                ((left * blueGreen[i] + right * blueGreen[next] + rounding) >> 16) & lowBytes;
+            const std::uint64_t ra =
+                ((left * redAlpha[i] + right * redAlpha[next] + rounding) >> 16) & lowBytes;
+            return (juce::uint32)(bg | (bg >> 24) | (ra << 16) | (ra >> 8));
+        };
+        out[0] = out[1] = pixel(0, 0, 0);
+        out[windowWidth - 2] = out[windowWidth - 1] = pixel(lightspill::width - 1, lightspill::width - 1, 0);
+        for (int k = 0; k < lightspill::width - 1; ++k)
+        {
+            auto* group = out + 4 * k + 2;
+            group[0] = pixel(k, k + 1, 32);
+            group[1] = pixel(k, k + 1, 96);
+            group[2] = pixel(k, k + 1, 160);
+            group[3] = pixel(k, k + 1, 224);
+        }
+#endif
+    }
+
+private:
+#if defined(__SSE2__)
+    // One spill row along the window's width, in 16 bits per channel (at most 65280).
+    void stretchAcross(int j, std::uint16_t* out) const
+    {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i left01 = _mm_set_epi16(160, 160, 160, 160, 224, 224, 224, 224);
+        const __m128i right01 = _mm_set_epi16(96, 96, 96, 96, 32, 32, 32, 32);
+        const __m128i left23 = _mm_set_epi16(32, 32, 32, 32, 96, 96, 96, 96);
+        const __m128i right23 = _mm_set_epi16(224, 224, 224, 224, 160, 160, 160, 160);
+        const auto* line = source.getLinePointer(j);
+        for (int c = 0; c < 4; ++c)
+        {
+            out[c] = out[4 + c] = (std::uint16_t)(256 * line[c]);
+            out[values - 8 + c] = out[values - 4 + c] =
+                (std::uint16_t)(256 * line[4 * (lightspill::width - 1) + c]);
+        }
+        for (int k = 0; k < lightspill::width - 1; ++k)
+        {
+            const __m128i pair =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + 4 * k)), zero);
+            const __m128i here = _mm_unpacklo_epi64(pair, pair), next = _mm_unpackhi_epi64(pair, pair);
+            auto* o = reinterpret_cast<__m128i*>(out + 4 * (4 * k + 2));
+            _mm_storeu_si128(o, _mm_add_epi16(_mm_mullo_epi16(here, left01), _mm_mullo_epi16(next, right01)));
+            _mm_storeu_si128(o + 1,
+                             _mm_add_epi16(_mm_mullo_epi16(here, left23), _mm_mullo_epi16(next, right23)));
+        }
+    }
+
+    static constexpr int values = windowWidth * 4;
+    alignas(16) std::uint16_t across[2][values];
+    int heldRow = -2; // across[0] holds this spill row, across[1] the next
+#endif
+    const juce::Image::BitmapData& source;
+};
 } // namespace
 
 namespace lightspill
@@ -351,7 +536,7 @@ juce::Rectangle<int> computeOverlay(juce::Image& spill, const Inputs& inputs, bo
     float* const boostBlue = boostGreen + count;
     const auto& arrays = termArrays();
     if (opaque && mixChannels)
-        boostOpaqueColours(arrays, inputs, tint, boost.values, boostRed, boostGreen, boostBlue);
+        boostOpaqueColours(arrays, inputs, tint, boostRed, boostGreen, boostBlue);
     else
         boostColours(inputs, tint, boost.values, boostRed, boostGreen, boostBlue);
 
@@ -398,160 +583,23 @@ void stretch(const juce::Image& spill, juce::Rectangle<int> transparentPixels, j
         stretched =
             juce::Image(juce::Image::ARGB, windowWidth, windowHeight, true, juce::SoftwareImageType());
 
-    static const Taps rows = taps(windowHeight, height);
     const auto skipped = skippedWindowArea(transparentPixels);
     const juce::Image::BitmapData source(spill, juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData target(stretched, juce::Image::BitmapData::writeOnly);
-
-#if defined(__SSE2__)
-    // Bilinear weights in 1/256ths: each spill row is first stretched along
-    // the window's width (at most 65280 per channel, so 16 bits hold it),
-    // then two such rows are mixed down the window. The sums are exact
-    // integers with one rounding at the end, so the order cannot change the
-    // result. Window pixels 4k + 2 to 4k + 5 read spill pixels k and k + 1
-    // with the weights 32, 96, 160 and 224; the first and last two hold the edge.
-    constexpr int values = windowWidth * 4;
-    alignas(16) std::uint16_t across[2][values];
-    int heldRow = -2; // across[0] holds this spill row, across[1] the next
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i left01 = _mm_set_epi16(160, 160, 160, 160, 224, 224, 224, 224);
-    const __m128i right01 = _mm_set_epi16(96, 96, 96, 96, 32, 32, 32, 32);
-    const __m128i left23 = _mm_set_epi16(32, 32, 32, 32, 96, 96, 96, 96);
-    const __m128i right23 = _mm_set_epi16(224, 224, 224, 224, 160, 160, 160, 160);
-    auto stretchAcross = [&](int j, std::uint16_t* out)
-    {
-        const auto* line = source.getLinePointer(j);
-        for (int c = 0; c < 4; ++c)
-        {
-            out[c] = out[4 + c] = (std::uint16_t)(256 * line[c]);
-            out[values - 8 + c] = out[values - 4 + c] = (std::uint16_t)(256 * line[4 * (width - 1) + c]);
-        }
-        for (int k = 0; k < width - 1; ++k)
-        {
-            const __m128i pair =
-                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + 4 * k)), zero);
-            const __m128i here = _mm_unpacklo_epi64(pair, pair), next = _mm_unpackhi_epi64(pair, pair);
-            auto* o = reinterpret_cast<__m128i*>(out + 4 * (4 * k + 2));
-            _mm_storeu_si128(o, _mm_add_epi16(_mm_mullo_epi16(here, left01), _mm_mullo_epi16(next, right01)));
-            _mm_storeu_si128(o + 1,
-                             _mm_add_epi16(_mm_mullo_epi16(here, left23), _mm_mullo_epi16(next, right23)));
-        }
-    };
-
-    // Down the window: the words go in offset by 32768, so that they fit the
-    // signed multiply-add; the bias puts the offset back and adds the rounding.
-    const __m128i flip = _mm_set1_epi16((short)0x8000), bias = _mm_set1_epi32(32768 * 257);
+    RowStretcher rows(source);
     for (int y = 0; y < windowHeight; ++y)
     {
-        const int row = rows.index[(size_t)y];
-        if (row != heldRow)
-        {
-            if (row == heldRow + 1)
-                std::memcpy(across[0], across[1], sizeof(across[0]));
-            else
-                stretchAcross(row, across[0]);
-            stretchAcross(std::min(row + 1, height - 1), across[1]);
-            heldRow = row;
-        }
-        const int down = (int)rows.weight[(size_t)y], up = 256 - down;
-        const __m128i weights = _mm_set1_epi32(up | (down << 16));
-        auto* line = target.getLinePointer(y);
-        auto mixDown = [&](int x0, int x1)
-        {
-            for (int x = x0; x < x1; x += 4)
-            {
-                __m128i words[2];
-                for (int h = 0; h < 2; ++h)
-                {
-                    const __m128i t = _mm_xor_si128(
-                        _mm_load_si128(reinterpret_cast<const __m128i*>(across[0] + 4 * x + 8 * h)), flip);
-                    const __m128i b = _mm_xor_si128(
-                        _mm_load_si128(reinterpret_cast<const __m128i*>(across[1] + 4 * x + 8 * h)), flip);
-                    const __m128i low = _mm_srai_epi32(
-                        _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(t, b), weights), bias), 16);
-                    const __m128i high = _mm_srai_epi32(
-                        _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(t, b), weights), bias), 16);
-                    words[h] = _mm_packs_epi32(low, high);
-                }
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(line + 4 * x),
-                                 _mm_packus_epi16(words[0], words[1]));
-            }
-        };
-        if (y >= skipped.getY() && y < skipped.getBottom())
-        {
-            // Whole steps of four on either side of the skipped middle.
-            mixDown(0, (skipped.getX() + 3) & ~3);
-            mixDown(skipped.getRight() & ~3, windowWidth);
-        }
-        else
-        {
-            mixDown(0, windowWidth);
-        }
-    }
-#else
-
-    // Bilinear weights in 1/256ths, applied down the columns first, then
-    // along the row: the sums are exact integers, so the order cannot change
-    // the result. Two channels share a 64-bit word, 32 bits each, which no
-    // sum can overflow.
-    constexpr std::uint64_t lowBytes = 0x000000ff000000ffull;
-    constexpr std::uint64_t rounding = (std::uint64_t)(256 * 128) * 0x0000000100000001ull;
-    std::uint64_t blueGreen[width], redAlpha[width];
-
-    for (int y = 0; y < windowHeight; ++y)
-    {
-        const int row = rows.index[(size_t)y];
-        const auto* top = reinterpret_cast<const juce::uint32*>(source.getLinePointer(row));
-        const auto* bottom =
-            reinterpret_cast<const juce::uint32*>(source.getLinePointer(std::min(row + 1, height - 1)));
-        const std::uint64_t down = rows.weight[(size_t)y], up = 256 - down;
-        for (int i = 0; i < width; ++i)
-        {
-            const juce::uint32 t = top[i], b = bottom[i];
-            blueGreen[i] =
-                up * lanes(t & 0xffu, (t >> 8) & 0xffu) + down * lanes(b & 0xffu, (b >> 8) & 0xffu);
-            redAlpha[i] = up * lanes((t >> 16) & 0xffu, t >> 24) + down * lanes((b >> 16) & 0xffu, b >> 24);
-        }
-
         auto* line = reinterpret_cast<juce::uint32*>(target.getLinePointer(y));
-        auto pixel = [&](int i, int next, std::uint64_t right)
-        {
-            const std::uint64_t left = 256 - right;
-            const std::uint64_t bg =
-                ((left * blueGreen[i] + right * blueGreen[next] + rounding) >> 16) & lowBytes;
-            const std::uint64_t ra =
-                ((left * redAlpha[i] + right * redAlpha[next] + rounding) >> 16) & lowBytes;
-            return (juce::uint32)(bg | (bg >> 24) | (ra << 16) | (ra >> 8));
-        };
-
-        // Window pixels 4k + 2 to 4k + 5 read spill pixels k and k + 1 with
-        // the weights 32, 96, 160 and 224; the first and last two hold the edge.
-        auto stretchGroups = [&](int firstGroup, int endGroup)
-        {
-            for (int k = firstGroup; k < endGroup; ++k)
-            {
-                auto* out = line + 4 * k + 2;
-                out[0] = pixel(k, k + 1, 32);
-                out[1] = pixel(k, k + 1, 96);
-                out[2] = pixel(k, k + 1, 160);
-                out[3] = pixel(k, k + 1, 224);
-            }
-        };
-
-        line[0] = line[1] = pixel(0, 0, 0);
-        line[windowWidth - 2] = line[windowWidth - 1] = pixel(width - 1, width - 1, 0);
         if (y >= skipped.getY() && y < skipped.getBottom())
         {
-            // Whole groups on either side of the skipped middle (a few pixels more than needed).
-            stretchGroups(0, (skipped.getX() - 2 + 3) / 4);
-            stretchGroups((skipped.getRight() - 2) / 4, width - 1);
+            rows.row(y, line, 0, skipped.getX());
+            rows.row(y, line, skipped.getRight(), windowWidth);
         }
         else
         {
-            stretchGroups(0, width - 1);
+            rows.row(y, line, 0, windowWidth);
         }
     }
-#endif
 }
 
 void drawStretched(juce::Graphics& g, const juce::Image& spill, juce::Rectangle<int> transparentPixels,
@@ -586,49 +634,153 @@ void drawStretchedOver(juce::Graphics& g, juce::Rectangle<int> transparentPixels
     }
 }
 
-void composeOver(const juce::Image& stretched, const juce::Image& backdrop,
-                 const juce::RectangleList<int>& keepBackdrop, juce::Rectangle<int> leftOut,
-                 juce::Image& composed)
+void stretchAndCompose(const juce::Image& spill, juce::Rectangle<int> transparentPixels,
+                       const juce::Image& backdrop, const juce::RectangleList<int>& keepBackdrop,
+                       juce::Rectangle<int> leftOut, juce::Image& stretched, juce::Image& composed,
+                       juce::Image& madeFrom, bool onlyChanges)
 {
     const int w = backdrop.getWidth(), h = backdrop.getHeight();
+    jassert(w == windowWidth && h == windowHeight);
+    if (!composed.isValid() || composed.getWidth() != w || composed.getHeight() != h ||
+        !stretched.isValid() || stretched.getWidth() != w || stretched.getHeight() != h ||
+        madeFrom.getBounds() != spill.getBounds() || madeFrom.getFormat() != spill.getFormat())
+        onlyChanges = false;
+    if (madeFrom.getBounds() != spill.getBounds() || madeFrom.getFormat() != spill.getFormat())
+        madeFrom = juce::Image(spill.getFormat(), spill.getWidth(), spill.getHeight(), true,
+                               juce::SoftwareImageType());
     if (!composed.isValid() || composed.getWidth() != w || composed.getHeight() != h)
         composed = juce::Image(juce::Image::RGB, w, h, false, juce::SoftwareImageType());
-    jassert(stretched.getWidth() >= w && stretched.getHeight() >= h);
+    if (!stretched.isValid() || stretched.getWidth() != w || stretched.getHeight() != h)
+        stretched = juce::Image(juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
 
-    const juce::Image::BitmapData over(stretched, juce::Image::BitmapData::readOnly);
+    const auto skipped = skippedWindowArea(transparentPixels);
+    const juce::Image::BitmapData source(spill, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData under(backdrop, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData kept(stretched, juce::Image::BitmapData::writeOnly);
     juce::Image::BitmapData out(composed, juce::Image::BitmapData::writeOnly);
+    RowStretcher rows(source);
+    alignas(16) juce::uint32 line[windowWidth]{};
+
+    // Which overlay pixels differ from the previous overlay: only the window
+    // pixels they reach (spill column i reaches window columns 4i - 2 to
+    // 4i + 5, spill row j the window rows that read it) change.
+    // Per spill row, the window columns its changed pixels reach, as spans;
+    // spans closer than a vector step are joined (making a few unchanged
+    // pixels again changes nothing), so that the row loops run as vectors.
+    constexpr int joinBelow = 24;
+    std::vector<std::pair<int, int>> reach;
+    std::vector<int> reachStart((size_t)height + 1, 0);
+    {
+        juce::Image::BitmapData before(madeFrom, juce::Image::BitmapData::readWrite);
+        for (int j = 0; j < height; ++j)
+        {
+            reachStart[(size_t)j] = (int)reach.size();
+            const auto* now = reinterpret_cast<const juce::uint32*>(source.getLinePointer(j));
+            auto* then = reinterpret_cast<juce::uint32*>(before.getLinePointer(j));
+            for (int i = 0; i < width; ++i)
+            {
+                if (now[i] == then[i])
+                    continue;
+                then[i] = now[i];
+                const int from = std::max(0, 4 * i - 2),
+                          to = std::min(w, std::max(4 * i + 6, from + joinBelow));
+                if ((int)reach.size() > reachStart[(size_t)j] && from <= reach.back().second + joinBelow)
+                    reach.back().second = std::max(reach.back().second, to);
+                else
+                    reach.emplace_back(from, to);
+            }
+        }
+        reachStart[(size_t)height] = (int)reach.size();
+    }
+    static const Taps spillRows = taps(windowHeight, height);
+
+    // Spans of a row in order: left out, the backdrop as it is, or blended up to the next.
+    enum class Kind
+    {
+        nothing,
+        asItIs
+    };
     struct Span
     {
-        int start, end, kind;
+        int start, end;
+        Kind kind;
     };
-    std::vector<Span> kept;
+    std::vector<Span> spans;
+    std::vector<std::pair<int, int>> work;
     for (int y = 0; y < h; ++y)
     {
-        const auto* s = reinterpret_cast<const juce::uint32*>(over.getLinePointer(y));
-        const auto* d = reinterpret_cast<const juce::uint32*>(under.getLinePointer(y));
-        auto* o = out.getLinePointer(y);
+        work.clear();
+        if (!onlyChanges)
+        {
+            work.emplace_back(0, w);
+        }
+        else
+        {
+            // Window row y reads spill rows j and j + 1: the spans of both, merged in order.
+            const int j = spillRows.index[(size_t)y], below = std::min(j + 1, height - 1);
+            auto a = reach.begin() + reachStart[(size_t)j], aEnd = reach.begin() + reachStart[(size_t)j + 1];
+            auto b = reach.begin() + reachStart[(size_t)below],
+                 bEnd = reach.begin() + reachStart[(size_t)below + 1];
+            if (below == j)
+                b = bEnd;
+            while (a != aEnd || b != bEnd)
+            {
+                const auto next = (b == bEnd || (a != aEnd && a->first <= b->first)) ? *a++ : *b++;
+                if (!work.empty() && next.first <= work.back().second + joinBelow)
+                    work.back().second = std::max(work.back().second, next.second);
+                else
+                    work.push_back(next);
+            }
+            if (work.empty())
+                continue;
+        }
 
-        // Spans of the row in order: -1 left out, 0 backdrop, then blended up to the next.
-        kept.clear();
+        spans.clear();
         for (const auto& r : keepBackdrop)
             if (y >= r.getY() && y < r.getBottom())
-                kept.push_back({std::max(0, r.getX()), std::min(w, r.getRight()), 0});
+                spans.push_back({std::max(0, r.getX()), std::min(w, r.getRight()), Kind::asItIs});
         if (y >= leftOut.getY() && y < leftOut.getBottom())
-            kept.push_back({std::max(0, leftOut.getX()), std::min(w, leftOut.getRight()), -1});
-        std::sort(kept.begin(), kept.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
-        int x = 0;
-        for (const auto& span : kept)
+            spans.push_back({std::max(0, leftOut.getX()), std::min(w, leftOut.getRight()), Kind::nothing});
+        std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+
+        const bool middleSkipped = y >= skipped.getY() && y < skipped.getBottom();
+        const auto* d = reinterpret_cast<const juce::uint32*>(under.getLinePointer(y));
+        auto* o = out.getLinePointer(y);
+        auto* s = reinterpret_cast<juce::uint32*>(kept.getLinePointer(y));
+        for (const auto& [a, b] : work)
         {
-            if (span.start > x)
-                pixelrows::blendOverToRgb(s + x, d + x, o + 3 * x, span.start - x);
-            const int from = std::max(span.start, x);
-            if (span.end > from && span.kind == 0)
-                pixelrows::copyToRgb(d + from, o + 3 * from, span.end - from);
-            x = std::max(x, span.end);
+            // The skipped middle is needed nowhere.
+            if (middleSkipped)
+            {
+                rows.row(y, line, a, std::min(b, skipped.getX()));
+                rows.row(y, line, std::max(a, skipped.getRight()), b);
+            }
+            else
+            {
+                rows.row(y, line, a, b);
+            }
+
+            int x = a;
+            for (const auto& span : spans)
+            {
+                const int from = std::max(span.start, a), to = std::min(span.end, b);
+                if (to <= from)
+                    continue;
+                if (from > x)
+                    pixelrows::blendOverToRgb(line + x, d + x, o + 3 * x, from - x);
+                const int start = std::max(from, x);
+                if (to > start)
+                {
+                    // Over the children the overlay is laid after them: it is kept for that.
+                    std::copy(line + start, line + to, s + start);
+                    if (span.kind == Kind::asItIs)
+                        pixelrows::copyToRgb(d + start, o + 3 * start, to - start);
+                }
+                x = std::max(x, to);
+            }
+            if (x < b)
+                pixelrows::blendOverToRgb(line + x, d + x, o + 3 * x, b - x);
         }
-        if (x < w)
-            pixelrows::blendOverToRgb(s + x, d + x, o + 3 * x, w - x);
     }
 }
 } // namespace lightspill

@@ -52,11 +52,18 @@ void drawStretched(juce::Graphics& g, const juce::Image& spill, juce::Rectangle<
 void drawStretchedOver(juce::Graphics& g, juce::Rectangle<int> transparentPixels,
                        const juce::Image& stretched, const juce::RectangleList<int>& areas);
 
-// The stretched overlay laid over an opaque backdrop of the window's size, as
-// the framework blends an image drawn unscaled at full opacity, into an RGB
-// picture (`composed`, made when needed). Inside `keepBackdrop` it takes the
-// backdrop as it is; `leftOut` is not written at all.
-void composeOver(const juce::Image& stretched, const juce::Image& backdrop,
-                 const juce::RectangleList<int>& keepBackdrop, juce::Rectangle<int> leftOut,
-                 juce::Image& composed);
+// stretch() and the overlay laid over an opaque backdrop of the window's
+// size as the framework blends an image drawn unscaled at full opacity, in
+// one pass, into an RGB picture (`composed`, made when needed). Inside
+// `keepBackdrop` it takes the backdrop as it is, and `stretched` keeps the
+// stretched overlay there and under `leftOut`, for drawing after what lies on
+// top; `leftOut` is not written in `composed` at all.
+// `madeFrom` is left holding the overlay the pictures are made from; with
+// `onlyChanges` it holds the one they were last made from (with the same
+// backdrop and areas), and only the window pixels reached by overlay pixels
+// that differ from it are made again.
+void stretchAndCompose(const juce::Image& spill, juce::Rectangle<int> transparentPixels,
+                       const juce::Image& backdrop, const juce::RectangleList<int>& keepBackdrop,
+                       juce::Rectangle<int> leftOut, juce::Image& stretched, juce::Image& composed,
+                       juce::Image& madeFrom, bool onlyChanges);
 } // namespace lightspill

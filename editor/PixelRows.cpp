@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define KORVALEN_PIXEL_ROWS_AVX2 1
+#include "editor/VectorPaths.h"
+
+#if KORVALEN_VECTOR_AVX2
 #include <immintrin.h>
 #endif
 
@@ -28,12 +29,7 @@ inline void storeRgb(uint32_t pixel, uint8_t* out)
     out[2] = (uint8_t)(pixel >> 16);
 }
 
-#if KORVALEN_PIXEL_ROWS_AVX2
-bool hasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
+#if KORVALEN_VECTOR_AVX2
 
 // Eight pixels of source over backdrop, in 16-bit lanes; the saturating pack
 // is the framework's clamp to 255.
@@ -103,8 +99,8 @@ namespace pixelrows
 void blendOver(const uint32_t* source, const uint32_t* backdrop, uint32_t* out, int count)
 {
     int x = 0;
-#if KORVALEN_PIXEL_ROWS_AVX2
-    if (hasAvx2())
+#if KORVALEN_VECTOR_AVX2
+    if (cpuHasAvx2())
         x = blendOverAvx2(source, backdrop, out, count);
 #endif
     for (; x < count; ++x)
@@ -114,8 +110,8 @@ void blendOver(const uint32_t* source, const uint32_t* backdrop, uint32_t* out, 
 void blendOverToRgb(const uint32_t* source, const uint32_t* backdrop, uint8_t* out, int count)
 {
     int x = 0;
-#if KORVALEN_PIXEL_ROWS_AVX2
-    if (hasAvx2())
+#if KORVALEN_VECTOR_AVX2
+    if (cpuHasAvx2())
         x = blendOverToRgbAvx2(source, backdrop, out, count);
 #endif
     for (; x < count; ++x)
@@ -125,8 +121,8 @@ void blendOverToRgb(const uint32_t* source, const uint32_t* backdrop, uint8_t* o
 void copyToRgb(const uint32_t* source, uint8_t* out, int count)
 {
     int x = 0;
-#if KORVALEN_PIXEL_ROWS_AVX2
-    if (hasAvx2())
+#if KORVALEN_VECTOR_AVX2
+    if (cpuHasAvx2())
         x = copyToRgbAvx2(source, out, count);
 #endif
     for (; x < count; ++x)

@@ -1,3 +1,4 @@
+#include "editor/VectorPaths.h"
 #include "editor/VekScreen.h"
 #include "engine/ParameterChoices.h"
 
@@ -104,11 +105,45 @@ struct InlineRandom
     explicit InlineRandom(juce::Random& r) : owner(r), seed((uint64_t)r.getSeed()) {}
     ~InlineRandom() { owner.setSeed((juce::int64)seed); }
 
+    static constexpr uint64_t multiplier = 0x5deece66dull, increment = 11u, mask = 0xffffffffffffull;
+
+    static float toFloat(uint64_t state) noexcept
+    {
+        const float result = (float)(uint32_t)(state >> 16) / 4294967296.0f;
+        return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
+    }
+
     float nextFloat() noexcept
     {
-        seed = (seed * 0x5deece66dull + 11u) & 0xffffffffffffull;
-        const float result = (float)(uint32_t)(seed >> 16) / 4294967296.0f;
-        return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
+        seed = (seed * multiplier + increment) & mask;
+        return toFloat(seed);
+    }
+
+    // The next count draws, the same as count calls of nextFloat: four draws
+    // apart the generator is again a multiply and an add, so four chains of
+    // it run side by side.
+    void nextFloats(float* out, int count) noexcept
+    {
+        static constexpr uint64_t twice = (multiplier * multiplier) & mask,
+                                  twiceIncrement = (multiplier * increment + increment) & mask;
+        static constexpr uint64_t fourTimes = (twice * twice) & mask,
+                                  fourTimesIncrement = (twice * twiceIncrement + twiceIncrement) & mask;
+        int k = 0;
+        if (count >= 8)
+        {
+            uint64_t lanes[4];
+            for (auto& lane : lanes)
+                lane = seed = (seed * multiplier + increment) & mask;
+            for (; k + 4 <= count; k += 4)
+                for (int j = 0; j < 4; ++j)
+                {
+                    out[k + j] = toFloat(lanes[j]);
+                    seed = lanes[j];
+                    lanes[j] = (lanes[j] * fourTimes + fourTimesIncrement) & mask;
+                }
+        }
+        for (; k < count; ++k)
+            out[k] = nextFloat();
     }
 
     juce::Random& owner;
@@ -125,7 +160,6 @@ void shiftRowRight(uint32_t* row, int s)
 // per-pixel rules, written without branches so that it vectorises, and built
 // for AVX2 as well, chosen at run time. Float operations are the same and in
 // the same order, so the pixels are the same.
-#define KORVALEN_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 
 // Selects through bit masks, which keep the loops free of branches.
 inline uint32_t maskOf(bool condition)
@@ -146,21 +180,17 @@ inline float choose(bool condition, float a, float b)
 
 // The tube face's coordinates along one row and its brightness; returns the
 // largest |U| or |V| (compared as bit patterns, which order as the values do).
-KORVALEN_VECTOR_CLONES float faceRow(const float* __restrict nxs, const float* __restrict kb,
-                                     const float* __restrict vignette, float ny, float jitter, float iH,
-                                     float iV, float roll, int c0, int c1, ScreenRow& row,
-                                     uint8_t* __restrict bright)
+KORVALEN_VECTOR_BODY float faceRowBody(const float* __restrict nxs, const float* __restrict kb,
+                                       const float* __restrict vignette, float ny, float jitter, float iH,
+                                       float iV, float roll, int c0, int c1, ScreenRow& row,
+                                       uint8_t* __restrict bright)
 {
-    float* __restrict nx = row.nx.data();
-    float* __restrict kbOut = row.kb.data();
     float* __restrict U = row.U.data();
     float* __restrict V = row.V.data();
     float* __restrict xf = row.xf.data();
     float* __restrict T = row.T.data();
     for (int c = c0; c < c1; ++c)
     {
-        nx[c] = nxs[c];
-        kbOut[c] = kb[c];
         const float u = (nxs[c] * kb[c] + jitter) * iH, v = (ny * kb[c]) * iV;
         U[c] = u;
         V[c] = v;
@@ -181,10 +211,15 @@ KORVALEN_VECTOR_CLONES float faceRow(const float* __restrict nxs, const float* _
     std::memcpy(&out, &widest, sizeof out);
     return out;
 }
+KORVALEN_WITH_AVX2(float, faceRow,
+                   (const float* __restrict nxs, const float* __restrict kb, const float* __restrict vignette,
+                    float ny, float jitter, float iH, float iV, float roll, int c0, int c1, ScreenRow& row,
+                    uint8_t* __restrict bright),
+                   (nxs, kb, vignette, ny, jitter, iH, iV, roll, c0, c1, row, bright))
 
 // Where a page layer's pixel lies under each point (U, V), or -1 off the layer.
-KORVALEN_VECTOR_CLONES void layerIndices(const float* __restrict U, const float* __restrict V, float scaleU,
-                                         float scaleV, int c0, int c1, int32_t* __restrict index)
+KORVALEN_VECTOR_BODY void layerIndicesBody(const float* __restrict U, const float* __restrict V, float scaleU,
+                                           float scaleV, int c0, int c1, int32_t* __restrict index)
 {
     for (int c = c0; c < c1; ++c)
     {
@@ -197,12 +232,22 @@ KORVALEN_VECTOR_CLONES void layerIndices(const float* __restrict U, const float*
         index[c] = (int32_t)(((uint32_t)(iy * LW + ix) & maskOf(inside)) | ~maskOf(inside));
     }
 }
+KORVALEN_WITH_AVX2(void, layerIndices,
+                   (const float* __restrict U, const float* __restrict V, float scaleU, float scaleV, int c0,
+                    int c1, int32_t* __restrict index),
+                   (U, V, scaleU, scaleV, c0, c1, index))
 
-void readLayer(const VekScreen::Layer& layer, const int32_t* index, int c0, int c1, uint32_t* pixels)
+KORVALEN_VECTOR_BODY void readLayerBody(const VekScreen::Layer& layer, const int32_t* __restrict index,
+                                        int c0, int c1, uint32_t* __restrict pixels)
 {
+    const uint32_t* __restrict const words = layer.data();
     for (int c = c0; c < c1; ++c)
-        pixels[c] = index[c] >= 0 ? layer[(size_t)index[c]] : 0u;
+        pixels[c] = index[c] >= 0 ? words[index[c]] : 0u;
 }
+KORVALEN_WITH_AVX2(void, readLayer,
+                   (const VekScreen::Layer& layer, const int32_t* __restrict index, int c0, int c1,
+                    uint32_t* __restrict pixels),
+                   (layer, index, c0, c1, pixels))
 
 // A page layer over the row (drawn over its colours, or replacing them where
 // it is mostly opaque), then the dark surround beyond the picture's edge.
@@ -241,17 +286,21 @@ inline __attribute__((always_inline)) void layerOverPixels(const uint32_t* __res
     }
 }
 
-KORVALEN_VECTOR_CLONES void layerOverRow(const uint32_t* __restrict pixels, bool overMode, bool outerPixels,
-                                         int c0, int c1, ScreenRow& row)
+KORVALEN_VECTOR_BODY void layerOverRowBody(const uint32_t* __restrict pixels, bool overMode, bool outerPixels,
+                                           int c0, int c1, ScreenRow& row)
 {
     if (overMode)
         layerOverPixels<true>(pixels, outerPixels, c0, c1, row);
     else
         layerOverPixels<false>(pixels, outerPixels, c0, c1, row);
 }
+KORVALEN_WITH_AVX2(void, layerOverRow,
+                   (const uint32_t* __restrict pixels, bool overMode, bool outerPixels, int c0, int c1,
+                    ScreenRow& row),
+                   (pixels, overMode, outerPixels, c0, c1, row))
 
 // The on-screen display's text, light or dark by the layer's shading.
-KORVALEN_VECTOR_CLONES void textOverRow(const uint32_t* __restrict pixels, int c0, int c1, ScreenRow& row)
+KORVALEN_VECTOR_BODY void textOverRowBody(const uint32_t* __restrict pixels, int c0, int c1, ScreenRow& row)
 {
     float* __restrict red = row.red.data();
     float* __restrict green = row.green.data();
@@ -268,11 +317,13 @@ KORVALEN_VECTOR_CLONES void textOverRow(const uint32_t* __restrict pixels, int c
         blue[c] = choose(shown, blue[c] + 0.94f * (tb - blue[c]), blue[c]);
     }
 }
+KORVALEN_WITH_AVX2(void, textOverRow, (const uint32_t* __restrict pixels, int c0, int c1, ScreenRow& row),
+                   (pixels, c0, c1, row))
 
 // The row's colours at the state's brightness into the work picture, with
 // the face's alpha edge; beyond the face it is clear.
-KORVALEN_VECTOR_CLONES void packRow(const int16_t* __restrict alpha, const ScreenRow& row, float brightness,
-                                    int c0, int c1, uint32_t* __restrict work, uint8_t* __restrict bright)
+KORVALEN_VECTOR_BODY void packRowBody(const int16_t* __restrict alpha, const ScreenRow& row, float brightness,
+                                      int c0, int c1, uint32_t* __restrict work, uint8_t* __restrict bright)
 {
     const float* __restrict red = row.red.data();
     const float* __restrict green = row.green.data();
@@ -288,6 +339,10 @@ KORVALEN_VECTOR_CLONES void packRow(const int16_t* __restrict alpha, const Scree
         bright[c] = (uint8_t)(bright[c] & onFace);
     }
 }
+KORVALEN_WITH_AVX2(void, packRow,
+                   (const int16_t* __restrict alpha, const ScreenRow& row, float brightness, int c0, int c1,
+                    uint32_t* __restrict work, uint8_t* __restrict bright),
+                   (alpha, row, brightness, c0, c1, work, bright))
 
 // One row through the tube's colour processing: red bleeds from the right,
 // blue from the left, brightness, grille and grain, then the alpha edge.
@@ -298,12 +353,13 @@ KORVALEN_VECTOR_CLONES void packRow(const int16_t* __restrict alpha, const Scree
 // Leaves the colours before the alpha edge in red, green and blue. Written
 // without branches so that it vectorises; x a / 255 leaves an opaque pixel
 // as it is and clears a transparent one.
-__attribute__((target_clones("avx2", "default"))) void
-tubeColourRow(const uint32_t* __restrict work, const uint8_t* __restrict bright,
-              const float* __restrict grain, float rowGain, const float* __restrict grilleRed,
-              const float* __restrict grilleGreen, const float* __restrict grilleBlue,
-              uint32_t* __restrict red, uint32_t* __restrict green, uint32_t* __restrict blue,
-              uint32_t* __restrict dest)
+KORVALEN_VECTOR_BODY void tubeColourRowBody(const uint32_t* __restrict work, const uint8_t* __restrict bright,
+                                            const float* __restrict grain, float rowGain,
+                                            const float* __restrict grilleRed,
+                                            const float* __restrict grilleGreen,
+                                            const float* __restrict grilleBlue, uint32_t* __restrict red,
+                                            uint32_t* __restrict green, uint32_t* __restrict blue,
+                                            uint32_t* __restrict dest)
 {
     alignas(32) uint32_t left[W], right[W];
     left[0] = work[0];
@@ -332,6 +388,13 @@ tubeColourRow(const uint32_t* __restrict work, const uint8_t* __restrict bright,
         dest[c] = a << 24 | (R * a / 255) << 16 | (G * a / 255) << 8 | (B * a / 255);
     }
 }
+KORVALEN_WITH_AVX2(void, tubeColourRow,
+                   (const uint32_t* __restrict work, const uint8_t* __restrict bright,
+                    const float* __restrict grain, float rowGain, const float* __restrict grilleRed,
+                    const float* __restrict grilleGreen, const float* __restrict grilleBlue,
+                    uint32_t* __restrict red, uint32_t* __restrict green, uint32_t* __restrict blue,
+                    uint32_t* __restrict dest),
+                   (work, bright, grain, rowGain, grilleRed, grilleGreen, grilleBlue, red, green, blue, dest))
 } // namespace
 
 void VekScreen::renderFrame()
@@ -522,6 +585,12 @@ void VekScreen::renderFrame()
         const float* vignette = geo.vignette.data() + rowStart;
         const float widest =
             faceRow(geo.nx.data(), kb, vignette, ny, jitter, iH, iV, roll, c0, c1, row, bright);
+        // Only the pointer reads the picture-centred x and the barrel factor.
+        if (f.pointerValid)
+        {
+            std::copy(geo.nx.begin() + c0, geo.nx.begin() + c1, row.nx.begin() + c0);
+            std::copy(kb + c0, kb + c1, row.kb.begin() + c0);
+        }
 
         const auto fill = [&row, c0, c1](Rgb colour)
         {
@@ -731,7 +800,7 @@ void VekScreen::renderFrame()
         }();
         InlineRandom noise(random);
         juce::Image::BitmapData out(picture, juce::Image::BitmapData::writeOnly);
-        alignas(32) std::array<float, W> grain;
+        alignas(32) std::array<float, W> grain, draws;
         alignas(32) std::array<uint32_t, W> red, green, blue;
         for (int r = 0; r < H; ++r)
         {
@@ -739,8 +808,12 @@ void VekScreen::renderFrame()
             const uint8_t* bright = brightnessMap.data() + (size_t)(r * W);
             auto* dest = reinterpret_cast<uint32_t*>(out.getLinePointer(r));
             // The generator is drawn once per visible pixel, in order.
+            int visible = 0;
             for (int c = 0; c < W; ++c)
-                grain[(size_t)c] = (work[c] >> 24) != 0 ? 9.0f * (noise.nextFloat() - 0.5f) : 0.0f;
+                visible += (work[c] >> 24) != 0 ? 1 : 0;
+            noise.nextFloats(draws.data(), visible);
+            for (int c = 0, k = 0; c < W; ++c)
+                grain[(size_t)c] = (work[c] >> 24) != 0 ? 9.0f * (draws[(size_t)k++] - 0.5f) : 0.0f;
             tubeColourRow(work, bright, grain.data(), (r & 1) != 0 ? 0.87f : 1.02f, grille[0].data(),
                           grille[1].data(), grille[2].data(), red.data(), green.data(), blue.data(), dest);
             if ((r & 7) != 0)

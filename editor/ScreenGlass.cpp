@@ -4,8 +4,9 @@
 
 #include <cstring>
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define KORVALEN_GLASS_AVX2 1
+#include "editor/VectorPaths.h"
+
+#if KORVALEN_VECTOR_AVX2
 #include <immintrin.h>
 #endif
 
@@ -165,19 +166,18 @@ struct GlassFrame
     const uint8_t* blockShuffle;
     const int* blockWeights;
     const uint16_t* overlay;
-    const uint16_t* overlayKeep;
+    const uint8_t* overlayBytes; // the same planes, a byte per value
     uint16_t* across;
     uint16_t* ring;
     juce::Image::BitmapData* out;
     uint16_t nearLevel, farLevel;
+    // With a backdrop the rows go over it into the opaque RGB picture instead.
+    const juce::Image::BitmapData* backdrop = nullptr;
+    juce::Point<int> backdropAt;
+    juce::Image::BitmapData* opaque = nullptr;
 };
 
-#if KORVALEN_GLASS_AVX2
-bool cpuHasAvx2() noexcept
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
+#if KORVALEN_VECTOR_AVX2
 
 constexpr int acrossStride = VekScreen::pictureWidth + 16;
 constexpr int ringRows = 16, ringPlanes = 12; // stretched A, R, G, B, then near and far glow terms
@@ -305,7 +305,9 @@ __attribute__((target("avx2"))) void composeAvx2(const GlassFrame& f)
             ++used;
         }
         const size_t base = (size_t)y * (size_t)w;
-        auto* out = reinterpret_cast<uint32_t*>(f.out->getLinePointer(y));
+        alignas(32) uint32_t row[1024];
+        bool opaqueChunk[64];
+        auto* out = f.opaque != nullptr ? row : reinterpret_cast<uint32_t*>(f.out->getLinePointer(y));
 
         // Sixteen columns at a time, the last sixteen ending at the last column.
         for (int chunk = 0; chunk < w; chunk += 16)
@@ -327,12 +329,15 @@ __attribute__((target("avx2"))) void composeAvx2(const GlassFrame& f)
                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(terms[c][k] + x)),
                         _mm256_srli_epi16(_mm256_mullo_epi16(d[k], keep), 8));
             }
-            const __m256i keep =
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f.overlayKeep + base + x));
+            __m256i glass[4];
             for (int k = 0; k < 4; ++k)
-                d[k] = _mm256_add_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(
-                                            f.overlay + (size_t)k * n + base + x)),
-                                        _mm256_srli_epi16(_mm256_mullo_epi16(d[k], keep), 8));
+                glass[k] = _mm256_cvtepu8_epi16(_mm_loadu_si128(
+                    reinterpret_cast<const __m128i*>(f.overlayBytes + (size_t)k * n + base + x)));
+            const __m256i keep = _mm256_sub_epi16(full, glass[0]);
+            for (int k = 0; k < 4; ++k)
+                d[k] = _mm256_add_epi16(glass[k], _mm256_srli_epi16(_mm256_mullo_epi16(d[k], keep), 8));
+            opaqueChunk[chunk / 16] =
+                _mm256_movemask_epi8(_mm256_cmpeq_epi16(d[0], _mm256_set1_epi16(255))) == -1;
             const __m256i blueGreen = _mm256_or_si256(d[3], _mm256_slli_epi16(d[2], 8));
             const __m256i redAlpha = _mm256_or_si256(d[1], _mm256_slli_epi16(d[0], 8));
             const __m256i low = _mm256_unpacklo_epi16(blueGreen, redAlpha);
@@ -341,6 +346,26 @@ __attribute__((target("avx2"))) void composeAvx2(const GlassFrame& f)
                                 _mm256_permute2x128_si256(low, high, 0x20));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + 8),
                                 _mm256_permute2x128_si256(low, high, 0x31));
+        }
+        if (f.opaque != nullptr)
+        {
+            // Over the backdrop: where the glass is opaque the blend gives the glass itself.
+            const auto* under = reinterpret_cast<const uint32_t*>(
+                f.backdrop->getPixelPointer(f.backdropAt.x, f.backdropAt.y + y));
+            auto* rgb = f.opaque->getLinePointer(y);
+            const int chunks = (w + 15) / 16;
+            for (int i = 0; i < chunks;)
+            {
+                int j = i;
+                while (j + 1 < chunks && opaqueChunk[j + 1] == opaqueChunk[i])
+                    ++j;
+                const int from = std::min(16 * i, w - 16), to = std::min(16 * j, w - 16) + 16;
+                if (opaqueChunk[i])
+                    pixelrows::copyToRgb(row + from, rgb + 3 * from, to - from);
+                else
+                    pixelrows::blendOverToRgb(row + from, under + from, rgb + 3 * from, to - from);
+                i = j + 1;
+            }
         }
     }
 }
@@ -457,36 +482,52 @@ void VekScreen::paint(juce::Graphics& g)
                         (uint8_t)juce::jlimit(0, 15, 2 * offset + k);
             }
         }
-        glass.overlayKeep.resize(n);
-        for (size_t i = 0; i < n; ++i)
-            glass.overlayKeep[i] = (uint16_t)(256u - glass.overlay[i]);
+        glass.overlayBytes.resize(4 * n);
+        for (size_t i = 0; i < 4 * n; ++i)
+            glass.overlayBytes[i] = (uint8_t)glass.overlay[i];
         glass.across.assign(4 * (size_t)(pw + 16), 0);
         glass.ring.assign(16 * 12 * (size_t)(w + 32), 0);
     }
 
     static const uint16_t nearLevel = (uint16_t)imageLevel(0.1f), farLevel = (uint16_t)imageLevel(0.045f);
-#if KORVALEN_GLASS_AVX2
+#if KORVALEN_VECTOR_AVX2
     if (glass.vectorised && !glass.portableOnly && cpuHasAvx2())
     {
         const juce::Image::BitmapData src(picture, juce::Image::BitmapData::readOnly);
         juce::Image::BitmapData dst(glass.composed, juce::Image::BitmapData::writeOnly);
-        const GlassFrame work{&src,
-                              w,
-                              h,
-                              glass.rowTaps.data(),
-                              glass.columnTaps.data(),
-                              glass.blockBase.data(),
-                              glass.blockShuffle.data(),
-                              glass.blockWeights.data(),
-                              glass.overlay.data(),
-                              glass.overlayKeep.data(),
-                              glass.across.data(),
-                              glass.ring.data(),
-                              &dst,
-                              nearLevel,
-                              farLevel};
+        GlassFrame work{&src,
+                        w,
+                        h,
+                        glass.rowTaps.data(),
+                        glass.columnTaps.data(),
+                        glass.blockBase.data(),
+                        glass.blockShuffle.data(),
+                        glass.blockWeights.data(),
+                        glass.overlay.data(),
+                        glass.overlayBytes.data(),
+                        glass.across.data(),
+                        glass.ring.data(),
+                        &dst,
+                        nearLevel,
+                        farLevel,
+                        nullptr,
+                        {},
+                        nullptr};
+        if (!coversBounds(g))
+        {
+            composeAvx2(work);
+            g.drawImageAt(glass.composed, 0, 0);
+            return;
+        }
+        if (!glass.opaque.isValid() || glass.opaque.getWidth() != w || glass.opaque.getHeight() != h)
+            glass.opaque = juce::Image(juce::Image::RGB, w, h, false, juce::SoftwareImageType());
+        const juce::Image::BitmapData under(backdrop, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData opaque(glass.opaque, juce::Image::BitmapData::writeOnly);
+        work.backdrop = &under;
+        work.backdropAt = backdropPosition;
+        work.opaque = &opaque;
         composeAvx2(work);
-        drawComposed(g);
+        g.drawImageAt(glass.opaque, 0, 0);
         return;
     }
 #endif

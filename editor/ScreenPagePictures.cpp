@@ -1,3 +1,4 @@
+#include "editor/VectorPaths.h"
 #include "editor/VekScreen.h"
 
 #include "engine/VekAudioProcessor.h"
@@ -14,10 +15,6 @@
 #define KORVALEN_ALWAYS_INLINE inline __attribute__((always_inline))
 #else
 #define KORVALEN_ALWAYS_INLINE inline
-#endif
-
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define KORVALEN_AVX2_PATH 1
 #endif
 
 namespace
@@ -171,9 +168,9 @@ KORVALEN_ALWAYS_INLINE void playFieldBody(ScreenRow& row, const PlayInputs& in) 
     // Locals, not reads through `in`: stores to the row could otherwise alias them.
     const float* const U = row.U.data();
     const float* const V = row.V.data();
-    float* const red = row.red.data();
-    float* const green = row.green.data();
-    float* const blue = row.blue.data();
+    float* __restrict const red = row.red.data();
+    float* __restrict const green = row.green.data();
+    float* __restrict const blue = row.blue.data();
     const int first = row.first, end = row.end;
     const float dotX = in.dotX, dotY = in.dotY, aA = in.aA, aB = in.aB;
     const float glowGain = in.glowGain, haloGain = in.haloGain, haloScale = in.haloScale,
@@ -260,7 +257,7 @@ void playFieldPortable(ScreenRow& row, const PlayInputs& in, bool dragging) noex
         playFieldBody<false>(row, in);
 }
 
-#if KORVALEN_AVX2_PATH
+#if KORVALEN_VECTOR_AVX2
 __attribute__((target("avx2,fma"))) void playFieldAvx2(ScreenRow& row, const PlayInputs& in,
                                                        bool dragging) noexcept
 {
@@ -270,9 +267,9 @@ __attribute__((target("avx2,fma"))) void playFieldAvx2(ScreenRow& row, const Pla
         playFieldBody<false>(row, in);
 }
 
-bool cpuHasAvx2() noexcept
+bool cpuHasAvx2AndFma() noexcept
 {
-    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    static const bool has = cpuHasAvx2() && __builtin_cpu_supports("fma");
     return has;
 }
 #endif
@@ -301,56 +298,61 @@ KORVALEN_ALWAYS_INLINE void set(ScreenRow& row, int c, Rgb colour) noexcept
     row.blue[(size_t)c] = colour.b;
 }
 
-// A line of half-thickness h through the values of neighbouring columns.
-template<size_t N>
-KORVALEN_ALWAYS_INLINE void drawLine(ScreenRow& row, int c, int col, const std::array<float, N>& values,
-                                     float h, float k, Rgb colour) noexcept
-{
-    const float a0 = values[(size_t)col], a1 = values[(size_t)std::min(col + 1, lastColumn)];
-    const float v = row.V[(size_t)c];
-    const float w = std::min(std::max(a0, a1) + h - v, v - (std::min(a0, a1) - h));
-    if (w > 0.0f)
-        add(row, c, colour, std::min(w * k, 1.0f));
-}
-
 constexpr Rgb darkRim{7.0f, 9.0f, 11.0f};
 constexpr Rgb sliderFill{110.0f, 235.0f, 160.0f};
 constexpr Rgb trackColour{22.0f, 40.0f, 29.0f};
 constexpr Rgb trackFilled{46.0f, 96.0f, 63.0f};
 constexpr Rgb dashedMarker{46.0f, 30.0f, 10.0f};
 
-KORVALEN_ALWAYS_INLINE void drawKnob(ScreenRow& row, int c, float kx, float ky, bool dragged,
-                                     Rgb fill) noexcept
+// A round knob over a pixel, its channels held in locals: the fill inside, a dark rim round it.
+KORVALEN_ALWAYS_INLINE void knobOver(float& r, float& g, float& b, float xf, float v, float kx, float ky,
+                                     bool dragged, Rgb fill) noexcept
 {
-    const float dx = 2.0f * (row.xf[(size_t)c] - kx) * aspect;
-    const float dy = row.V[(size_t)c] - ky;
-    if (std::abs(dx) > 0.075f || std::abs(dy) > 0.075f)
-        return;
+    const float dx = 2.0f * (xf - kx) * aspect;
+    const float dy = v - ky;
+    const bool near = !((std::abs(dx) > 0.075f) | (std::abs(dy) > 0.075f));
     const float d2 = dx * dx + dy * dy;
     const float radius = dragged ? 0.00135f : 0.0008f;
-    if (d2 < radius)
-        set(row, c, fill);
-    else if (d2 < 1.6f * radius)
-        set(row, c, darkRim);
+    const bool inner = near & (d2 < radius), rim = near & !(d2 < radius) & (d2 < 1.6f * radius);
+    r = pick(inner, fill.r, pick(rim, darkRim.r, r));
+    g = pick(inner, fill.g, pick(rim, darkRim.g, g));
+    b = pick(inner, fill.b, pick(rim, darkRim.b, b));
+}
+
+// A colour added where a condition holds; adding 0 elsewhere leaves the channel as it was.
+KORVALEN_ALWAYS_INLINE void addWhere(float& r, float& g, float& b, bool on, float k, Rgb colour) noexcept
+{
+    r += pick(on, k * colour.r, 0.0f);
+    g += pick(on, k * colour.g, 0.0f);
+    b += pick(on, k * colour.b, 0.0f);
 }
 
 // A horizontal control on the effect pages: track from 0.16 to 0.86 of the width.
-void drawSlider(ScreenRow& row, float y0, float value, bool dragged) noexcept
+KORVALEN_VECTOR_BODY void drawSliderBody(ScreenRow& row, float y0, float value, bool dragged) noexcept
 {
     const float knobX = 0.16f + 0.7f * value;
-    for (int c = row.first; c < row.end; ++c)
+    const int first = row.first, end = row.end;
+    const float* const XF = row.xf.data();
+    const float* const V = row.V.data();
+    float* __restrict const red = row.red.data();
+    float* __restrict const green = row.green.data();
+    float* __restrict const blue = row.blue.data();
+    for (int c = first; c < end; ++c)
     {
-        const float xf = row.xf[(size_t)c];
-        const float off = std::abs(row.V[(size_t)c] - y0);
-        if (xf >= 0.16f && xf <= 0.86f && off < 0.008f)
-        {
-            add(row, c, trackColour);
-            if (off < 0.005f && xf <= knobX)
-                add(row, c, trackFilled);
-        }
-        drawKnob(row, c, knobX, y0, dragged, sliderFill);
+        const float xf = XF[c];
+        const float off = std::abs(V[c] - y0);
+        float r = red[c], g = green[c], b = blue[c];
+        const bool onTrack = (xf >= 0.16f) & (xf <= 0.86f) & (off < 0.008f);
+        addWhere(r, g, b, onTrack, 1.0f, trackColour);
+        addWhere(r, g, b, onTrack & (off < 0.005f) & (xf <= knobX), 1.0f, trackFilled);
+        knobOver(r, g, b, xf, V[c], knobX, y0, dragged, sliderFill);
+        red[c] = r;
+        green[c] = g;
+        blue[c] = b;
     }
 }
+KORVALEN_WITH_AVX2(void, drawSlider, (ScreenRow & row, float y0, float value, bool dragged) noexcept,
+                   (row, y0, value, dragged))
 
 // Whether any pixel of the row lies within reach vertically of a feature at v.
 struct RowSpan
@@ -375,30 +377,50 @@ KORVALEN_ALWAYS_INLINE float addIf(bool condition, float amount) noexcept
     return pick(condition, amount, 0.0f);
 }
 
-void drawGrid(ScreenRow& row, const std::array<float, 3>& major, const std::array<float, 5>& minor) noexcept
+KORVALEN_ALWAYS_INLINE void gridPixels(int first, int end, const float* __restrict xf, float* __restrict red,
+                                       float* __restrict green, float* __restrict blue,
+                                       const std::array<float, 3>& major,
+                                       const std::array<float, 5>& minor) noexcept
 {
-    const float* const xf = row.xf.data();
-    float* const red = row.red.data();
-    float* const green = row.green.data();
-    float* const blue = row.blue.data();
-    const int first = row.first, end = row.end;
-    for (const float g : major)
-        for (int c = first; c < end; ++c)
-        {
-            const bool on = std::abs(xf[c] - g) < 0.0022f;
-            red[c] += addIf(on, 16.0f);
-            green[c] += addIf(on, 22.0f);
-            blue[c] += addIf(on, 28.0f);
-        }
-    for (const float g : minor)
-        for (int c = first; c < end; ++c)
-        {
-            const bool on = std::abs(xf[c] - g) < 0.0018f;
-            red[c] += addIf(on, 7.0f);
-            green[c] += addIf(on, 10.0f);
-            blue[c] += addIf(on, 13.0f);
-        }
+    const float m0 = major[0], m1 = major[1], m2 = major[2];
+    const float n0 = minor[0], n1 = minor[1], n2 = minor[2], n3 = minor[3], n4 = minor[4];
+    const auto line = [](float& r, float& g, float& b, float x, float at, float reach, Rgb colour)
+    {
+        const bool on = std::abs(x - at) < reach;
+        r += addIf(on, colour.r);
+        g += addIf(on, colour.g);
+        b += addIf(on, colour.b);
+    };
+    // In one pass, each pixel's additions in the order of the lines.
+    for (int c = first; c < end; ++c)
+    {
+        float r = red[c], g = green[c], b = blue[c];
+        const float x = xf[c];
+        constexpr Rgb majorColour{16.0f, 22.0f, 28.0f}, minorColour{7.0f, 10.0f, 13.0f};
+        line(r, g, b, x, m0, 0.0022f, majorColour);
+        line(r, g, b, x, m1, 0.0022f, majorColour);
+        line(r, g, b, x, m2, 0.0022f, majorColour);
+        line(r, g, b, x, n0, 0.0018f, minorColour);
+        line(r, g, b, x, n1, 0.0018f, minorColour);
+        line(r, g, b, x, n2, 0.0018f, minorColour);
+        line(r, g, b, x, n3, 0.0018f, minorColour);
+        line(r, g, b, x, n4, 0.0018f, minorColour);
+        red[c] = r;
+        green[c] = g;
+        blue[c] = b;
+    }
 }
+
+KORVALEN_VECTOR_BODY void drawGridBody(ScreenRow& row, const std::array<float, 3>& major,
+                                       const std::array<float, 5>& minor) noexcept
+{
+    gridPixels(row.first, row.end, row.xf.data(), row.red.data(), row.green.data(), row.blue.data(), major,
+               minor);
+}
+KORVALEN_WITH_AVX2(void, drawGrid,
+                   (ScreenRow & row, const std::array<float, 3>& major,
+                    const std::array<float, 5>& minor) noexcept,
+                   (row, major, minor))
 
 KORVALEN_ALWAYS_INLINE bool dashOn(float v) noexcept
 {
@@ -439,8 +461,8 @@ void VekScreen::drawPlayPicture(ScreenRow& row) const
                         34.0f * lvl + 16.0f,
                         1.0f / (0.0062f * (0.8f * lvl + 1.0f)),
                         1.0f / (0.0006f * (1.5f * lvl + 1.0f))};
-#if KORVALEN_AVX2_PATH
-    if (cpuHasAvx2())
+#if KORVALEN_VECTOR_AVX2
+    if (cpuHasAvx2AndFma())
     {
         playFieldAvx2(row, in, xyDragging);
         return;
@@ -449,123 +471,332 @@ void VekScreen::drawPlayPicture(ScreenRow& row) const
     playFieldPortable(row, in, xyDragging);
 }
 
+namespace
+{
+// The SCOPE views read a table at a place worked out per pixel: the places
+// in one loop that vectorises, the look-ups in a plain one, the colours in
+// a third, so that only the look-ups go one by one.
+KORVALEN_VECTOR_BODY void lookUpBody(const float* __restrict table,
+                                     const std::array<int32_t, ScreenRow::width>& index, int first, int end,
+                                     std::array<float, ScreenRow::width>& out) noexcept
+{
+    const int32_t* __restrict const at = index.data();
+    float* __restrict const values = out.data();
+    for (int c = first; c < end; ++c)
+        values[c] = table[at[c]];
+}
+KORVALEN_WITH_AVX2(void, lookUp,
+                   (const float* __restrict table, const std::array<int32_t, ScreenRow::width>& index,
+                    int first, int end, std::array<float, ScreenRow::width>& out) noexcept,
+                   (table, index, first, end, out))
+
+// Locals, not reads through the row: stores to the tables could otherwise alias its bounds.
+KORVALEN_VECTOR_BODY void waveColumnsBody(const ScreenRow& row,
+                                          std::array<int32_t, ScreenRow::width>& index) noexcept
+{
+    const int first = row.first, end = row.end;
+    const float* const xf = row.xf.data();
+    int32_t* const out = index.data();
+    for (int c = first; c < end; ++c)
+        out[c] = columnAt(xf[c]);
+}
+KORVALEN_WITH_AVX2(void, waveColumns,
+                   (const ScreenRow& row, std::array<int32_t, ScreenRow::width>& index) noexcept,
+                   (row, index))
+
+KORVALEN_VECTOR_BODY void waveColoursBody(ScreenRow& row,
+                                          const std::array<float, ScreenRow::width>& level) noexcept
+{
+    const int first = row.first, end = row.end;
+    const float* const V = row.V.data();
+    const float* const a = level.data();
+    float* __restrict const red = row.red.data();
+    float* __restrict const green = row.green.data();
+    float* __restrict const blue = row.blue.data();
+    for (int c = first; c < end; ++c)
+    {
+        const float m = std::abs(V[c]);
+        const bool inside = a[c] >= m, rim = a[c] + 0.012f > m;
+        const float f = 0.55f + 0.45f * pick(a[c] > 0.004f, m / a[c], 0.0f);
+        red[c] = pick(inside, 118.0f * f, pick(rim, 165.0f, red[c]));
+        green[c] = pick(inside, 208.0f * f, pick(rim, 238.0f, green[c]));
+        blue[c] = pick(inside, 152.0f * f, pick(rim, 185.0f, blue[c]));
+    }
+}
+KORVALEN_WITH_AVX2(void, waveColours,
+                   (ScreenRow & row, const std::array<float, ScreenRow::width>& level) noexcept, (row, level))
+
+KORVALEN_VECTOR_BODY void beamPlacesBody(const ScreenRow& row,
+                                         std::array<int32_t, ScreenRow::width>& index) noexcept
+{
+    const int first = row.first, end = row.end;
+    const float* const xf = row.xf.data();
+    const float* const T = row.T.data();
+    int32_t* const out = index.data();
+    for (int c = first; c < end; ++c)
+        out[c] = rowAt(T[c]) * VekScreen::pictureWidth + columnAt(xf[c]);
+}
+KORVALEN_WITH_AVX2(void, beamPlaces,
+                   (const ScreenRow& row, std::array<int32_t, ScreenRow::width>& index) noexcept,
+                   (row, index))
+
+KORVALEN_VECTOR_BODY void beamColoursBody(ScreenRow& row,
+                                          const std::array<float, ScreenRow::width>& energy) noexcept
+{
+    const int first = row.first, end = row.end;
+    const float* const e = energy.data();
+    float* __restrict const red = row.red.data();
+    float* __restrict const green = row.green.data();
+    float* __restrict const blue = row.blue.data();
+    for (int c = first; c < end; ++c)
+    {
+        const float lo = pick(1.0f < e[c], 1.0f, e[c]), hi = clamp01(e[c] - 1.0f); // std::min's choice
+        red[c] = 4.0f + 150.0f * lo + 92.0f * hi;
+        green[c] = 4.0f + 244.0f * lo + 11.0f * hi;
+        blue[c] = 6.0f + 60.0f * lo + 170.0f * hi;
+    }
+}
+KORVALEN_WITH_AVX2(void, beamColours,
+                   (ScreenRow & row, const std::array<float, ScreenRow::width>& energy) noexcept,
+                   (row, energy))
+
+struct RingPlaces
+{
+    std::array<float, ScreenRow::width> rho;
+    std::array<int32_t, ScreenRow::width> column;
+};
+
+KORVALEN_VECTOR_BODY void ringPlacesBody(const ScreenRow& row, RingPlaces& places) noexcept
+{
+    const int first = row.first, end = row.end;
+    const float* const U = row.U.data();
+    const float* const V = row.V.data();
+    float* const rho = places.rho.data();
+    int32_t* const column = places.column.data();
+    for (int c = first; c < end; ++c)
+    {
+        const float x = aspect * U[c], v = V[c];
+        rho[c] = rootOf(x * x + v * v);
+        const float at = (angleOf(v, x) / 6.2831855f + 0.5f) * 351.0f;
+        column[c] = (int32_t)std::min(std::max(at, 0.0f), 351.0f);
+    }
+}
+KORVALEN_WITH_AVX2(void, ringPlaces, (const ScreenRow& row, RingPlaces& places) noexcept, (row, places))
+
+KORVALEN_VECTOR_BODY void ringColoursBody(ScreenRow& row, const RingPlaces& places,
+                                          const std::array<float, ScreenRow::width>& trace, float inner,
+                                          float outer) noexcept
+{
+    const int first = row.first, end = row.end;
+    const float* const rho = places.rho.data();
+    const float* const t = trace.data();
+    float* __restrict const red = row.red.data();
+    float* __restrict const green = row.green.data();
+    float* __restrict const blue = row.blue.data();
+    for (int c = first; c < end; ++c)
+    {
+        const float d = 55.0f * (rho[c] - (0.52f + 0.26f * t[c]));
+        const float q = pick((rho[c] > inner) & (rho[c] < outer), expNonPositive(-(d * d) / 3.4f), 0.0f);
+        red[c] = 4.0f + 118.0f * q;
+        green[c] = 4.0f + 225.0f * q;
+        blue[c] = 6.0f + 165.0f * q;
+    }
+}
+KORVALEN_WITH_AVX2(void, ringColours,
+                   (ScreenRow & row, const RingPlaces& places,
+                    const std::array<float, ScreenRow::width>& trace, float inner, float outer) noexcept,
+                   (row, places, trace, inner, outer))
+} // namespace
+
 void VekScreen::drawScopePicture(ScreenRow& row) const
 {
+    std::array<int32_t, ScreenRow::width> index;
+    std::array<float, ScreenRow::width> looked;
     if (scopeMode == waveView)
     {
-        for (int c = row.first; c < row.end; ++c)
-        {
-            const float a = scopeEnvelope[(size_t)columnAt(row.xf[(size_t)c])];
-            const float m = std::abs(row.V[(size_t)c]);
-            if (a >= m)
-            {
-                const float f = 0.55f + 0.45f * (a > 0.004f ? m / a : 0.0f);
-                set(row, c, {118.0f * f, 208.0f * f, 152.0f * f});
-            }
-            else if (a + 0.012f > m)
-                set(row, c, {165.0f, 238.0f, 185.0f});
-        }
+        waveColumns(row, index);
+        lookUp(scopeEnvelope.data(), index, row.first, row.end, looked);
+        waveColours(row, looked);
     }
     else if (scopeMode == oscilloscopeView)
     {
         if (persistence.empty())
             return;
-        for (int c = row.first; c < row.end; ++c)
-        {
-            const float e =
-                persistence[(size_t)(rowAt(row.T[(size_t)c]) * pictureWidth + columnAt(row.xf[(size_t)c]))];
-            const float lo = std::min(e, 1.0f), hi = clamp01(e - 1.0f);
-            set(row, c,
-                {4.0f + 150.0f * lo + 92.0f * hi, 4.0f + 244.0f * lo + 11.0f * hi,
-                 6.0f + 60.0f * lo + 170.0f * hi});
-        }
+        beamPlaces(row, index);
+        lookUp(persistence.data(), index, row.first, row.end, looked);
+        beamColours(row, looked);
     }
     else
     {
         // The trace bends the circle by 0.26 at most; 0.2 beyond its reach the glow is nil.
         const auto [lowest, highest] = std::minmax_element(scopeTrace.begin(), scopeTrace.end());
         const float inner = 0.52f + 0.26f * *lowest - 0.2f, outer = 0.52f + 0.26f * *highest + 0.2f;
-        for (int c = row.first; c < row.end; ++c)
-        {
-            const float x = aspect * row.U[(size_t)c], v = row.V[(size_t)c];
-            const float rho = rootOf(x * x + v * v);
-            float q = 0.0f;
-            if (rho > inner && rho < outer)
-            {
-                const float column = (angleOf(v, x) / 6.2831855f + 0.5f) * 351.0f;
-                const auto cr = (size_t)std::min(std::max(column, 0.0f), 351.0f);
-                const float d = 55.0f * (rho - (0.52f + 0.26f * scopeTrace[cr]));
-                q = expNonPositive(-(d * d) / 3.4f);
-            }
-            set(row, c, {4.0f + 118.0f * q, 4.0f + 225.0f * q, 6.0f + 165.0f * q});
-        }
+        RingPlaces places;
+        ringPlaces(row, places);
+        lookUp(scopeTrace.data(), places.column, row.first, row.end, looked);
+        ringColours(row, places, looked, inner, outer);
     }
 }
 
-void VekScreen::drawTweakPicture(ScreenRow& row) const
+namespace
 {
-    const float tv = frame.tv;
-    for (int c = row.first; c < row.end; ++c)
+// The TWEAK page's bar: a frame, the filled part up to the value, the rest dark.
+KORVALEN_VECTOR_BODY void tweakBarBody(int first, int end, const float* __restrict U,
+                                       const float* __restrict V, float* __restrict red,
+                                       float* __restrict green, float* __restrict blue, float tv) noexcept
+{
+    for (int c = first; c < end; ++c)
     {
-        const float u = row.U[(size_t)c], v = row.V[(size_t)c];
-        if (!(v > -0.1f && v < 0.14f && std::abs(u) < 0.8f))
-            continue;
-        if (v < -0.075f || v > 0.115f || std::abs(u) > 0.775f)
-            set(row, c, {90.0f, 150.0f, 108.0f});
-        else if (tv >= (u + 0.8f) / 1.6f)
-        {
-            const float b = 1.0f - 4.0f * std::abs(v - 0.02f);
-            set(row, c, {52.0f + 30.0f * b, 190.0f + 45.0f * b, 110.0f + 35.0f * b});
-        }
-        else
-            set(row, c, {10.0f, 22.0f, 15.0f});
+        const float u = U[c], v = V[c];
+        const bool bar = (v > -0.1f) & (v < 0.14f) & (std::abs(u) < 0.8f);
+        const bool frame = (v < -0.075f) | (v > 0.115f) | (std::abs(u) > 0.775f);
+        const bool filled = tv >= (u + 0.8f) / 1.6f;
+        const float b = 1.0f - 4.0f * std::abs(v - 0.02f);
+        const float r = pick(frame, 90.0f, pick(filled, 52.0f + 30.0f * b, 10.0f));
+        const float g = pick(frame, 150.0f, pick(filled, 190.0f + 45.0f * b, 22.0f));
+        const float bl = pick(frame, 108.0f, pick(filled, 110.0f + 35.0f * b, 15.0f));
+        red[c] = pick(bar, r, red[c]);
+        green[c] = pick(bar, g, green[c]);
+        blue[c] = pick(bar, bl, blue[c]);
     }
 }
+KORVALEN_WITH_AVX2(void, tweakBar,
+                   (int first, int end, const float* __restrict U, const float* __restrict V,
+                    float* __restrict red, float* __restrict green, float* __restrict blue,
+                    float tv) noexcept,
+                   (first, end, U, V, red, green, blue, tv))
+} // namespace
+
+void VekScreen::drawTweakPicture(ScreenRow& row) const
+{
+    tweakBar(row.first, row.end, row.U.data(), row.V.data(), row.red.data(), row.green.data(),
+             row.blue.data(), frame.tv);
+}
+
+namespace
+{
+// A line through per-column values, as drawLine draws it, as an amount to add.
+KORVALEN_ALWAYS_INLINE float lineAmount(float a0, float a1, float v, float h, float k) noexcept
+{
+    const float w = std::min(std::max(a0, a1) + h - v, v - (std::min(a0, a1) - h));
+    return pick(w > 0.0f, std::min(w * k, 1.0f), 0.0f);
+}
+
+// Each pixel's column of the per-column values and the one after it.
+KORVALEN_VECTOR_BODY void columnsOfBody(const ScreenRow& row, std::array<int32_t, ScreenRow::width>& here,
+                                        std::array<int32_t, ScreenRow::width>& next) noexcept
+{
+    const int first = row.first, end = row.end;
+    const float* const xf = row.xf.data();
+    int32_t* const h = here.data();
+    int32_t* const n = next.data();
+    for (int c = first; c < end; ++c)
+    {
+        h[c] = columnAt(xf[c]);
+        n[c] = std::min(h[c] + 1, lastColumn);
+    }
+}
+KORVALEN_WITH_AVX2(void, columnsOf,
+                   (const ScreenRow& row, std::array<int32_t, ScreenRow::width>& here,
+                    std::array<int32_t, ScreenRow::width>& next) noexcept,
+                   (row, here, next))
+
+using RowValues = std::array<float, ScreenRow::width>;
+
+// The EQ page's row, pixel for pixel what the branches of the plain drawing
+// give: a colour is added where its condition holds, 0 elsewhere (adding 0
+// leaves a channel as it was). The per-column values come looked up per pixel.
+struct EqValues
+{
+    RowValues shown0, shown1, peak0, peak1, live0, live1, set0;
+};
+
+// Every array a parameter of its own, marked as not overlapping any other:
+// the loop then vectorises without checks of where they lie.
+template<bool Spectrum>
+KORVALEN_ALWAYS_INLINE void
+eqPixels(int first, int end, const float* __restrict XF, const float* __restrict V, float* __restrict red,
+         float* __restrict green, float* __restrict blue, const float* __restrict shown0,
+         const float* __restrict shown1, const float* __restrict peak0, const float* __restrict peak1,
+         const float* __restrict live0, const float* __restrict live1, const float* __restrict set0,
+         float lowCutU, float highCutU) noexcept
+{
+    for (int c = first; c < end; ++c)
+    {
+        const float xf = XF[c], v = V[c];
+        float r = red[c], g = green[c], b = blue[c];
+        addWhere(r, g, b, std::abs(v + 0.08f) < 0.005f, 1.0f, {24.0f, 32.0f, 40.0f});
+        addWhere(r, g, b, (std::abs(v + 0.58f) < 0.004f) | (std::abs(v - 0.42f) < 0.004f), 1.0f,
+                 {10.0f, 14.0f, 18.0f});
+        const bool dash = dashOn(v);
+        addWhere(r, g, b, dash & (std::abs(xf - lowCutU) < 0.0022f), 1.0f, dashedMarker);
+        addWhere(r, g, b, dash & (std::abs(xf - highCutU) < 0.0022f), 1.0f, dashedMarker);
+
+        if constexpr (Spectrum)
+        {
+            const float s0 = shown0[c], s1 = shown1[c];
+            const bool showsSpectrum = (s0 < 0.92f) | (s1 < 0.92f);
+            addWhere(r, g, b, showsSpectrum & (v > s0), 1.0f, {9.0f, 10.0f, 11.0f});
+            const float spectrumLine = lineAmount(s0, s1, v, 0.008f, 142.857f);
+            addWhere(r, g, b, showsSpectrum & (spectrumLine > 0.0f), spectrumLine, {150.0f, 155.0f, 162.0f});
+            const float p0 = peak0[c], p1 = peak1[c];
+            const float peakLine = lineAmount(p0, p1, v, 0.006f, 166.667f);
+            addWhere(r, g, b, ((p0 < 0.92f) | (p1 < 0.92f)) & (peakLine > 0.0f), peakLine,
+                     {70.0f, 72.0f, 78.0f});
+        }
+
+        const float cl = live0[c], cs = set0[c];
+        const bool apart = std::abs(cs - cl) > 0.006f;
+        addWhere(r, g, b, apart & (v > std::min(cs, cl)) & (v < std::max(cs, cl)), 1.0f,
+                 {16.0f, 34.0f, 19.0f});
+        const float dv = v - cs;
+        addWhere(r, g, b, apart & (dv > -0.03f) & (dv < 0.03f), expNonPositive(-(dv * dv) * 11000.0f),
+                 {55.0f, 115.0f, 75.0f});
+        const float liveLine = lineAmount(cl, live1[c], v, 0.007f, 166.667f);
+        addWhere(r, g, b, liveLine > 0.0f, liveLine, {110.0f, 235.0f, 160.0f});
+
+        red[c] = r;
+        green[c] = g;
+        blue[c] = b;
+    }
+}
+
+KORVALEN_VECTOR_BODY void eqRowBody(ScreenRow& row, const EqValues& in, float lowCutU, float highCutU,
+                                    bool spectrum) noexcept
+{
+    if (spectrum)
+        eqPixels<true>(row.first, row.end, row.xf.data(), row.V.data(), row.red.data(), row.green.data(),
+                       row.blue.data(), in.shown0.data(), in.shown1.data(), in.peak0.data(), in.peak1.data(),
+                       in.live0.data(), in.live1.data(), in.set0.data(), lowCutU, highCutU);
+    else
+        eqPixels<false>(row.first, row.end, row.xf.data(), row.V.data(), row.red.data(), row.green.data(),
+                        row.blue.data(), in.shown0.data(), in.shown1.data(), in.peak0.data(), in.peak1.data(),
+                        in.live0.data(), in.live1.data(), in.set0.data(), lowCutU, highCutU);
+}
+KORVALEN_WITH_AVX2(void, eqRow,
+                   (ScreenRow & row, const EqValues& in, float lowCutU, float highCutU,
+                    bool spectrum) noexcept,
+                   (row, in, lowCutU, highCutU, spectrum))
+} // namespace
 
 void VekScreen::drawEqPicture(ScreenRow& row) const
 {
     drawGrid(row, gridMajor, gridMinor);
     const RowSpan span = spanOf(row);
-
-    for (int c = row.first; c < row.end; ++c)
+    std::array<int32_t, ScreenRow::width> here, next;
+    columnsOf(row, here, next);
+    EqValues values;
+    if (spectrumValid)
     {
-        const float xf = row.xf[(size_t)c], v = row.V[(size_t)c];
-        const int col = columnAt(xf);
-        const int next = std::min(col + 1, lastColumn);
-
-        if (std::abs(v + 0.08f) < 0.005f)
-            add(row, c, {24.0f, 32.0f, 40.0f});
-        if (std::abs(v + 0.58f) < 0.004f || std::abs(v - 0.42f) < 0.004f)
-            add(row, c, {10.0f, 14.0f, 18.0f});
-
-        if (dashOn(v))
-            for (const int node : {0, 9})
-                if (std::abs(xf - eqNodeU[(size_t)node]) < 0.0022f)
-                    add(row, c, dashedMarker);
-
-        if (spectrumValid)
-        {
-            if (spectrumShown[(size_t)col] < 0.92f || spectrumShown[(size_t)next] < 0.92f)
-            {
-                if (v > spectrumShown[(size_t)col])
-                    add(row, c, {9.0f, 10.0f, 11.0f});
-                drawLine(row, c, col, spectrumShown, 0.008f, 142.857f, {150.0f, 155.0f, 162.0f});
-            }
-            if (spectrumPeak[(size_t)col] < 0.92f || spectrumPeak[(size_t)next] < 0.92f)
-                drawLine(row, c, col, spectrumPeak, 0.006f, 166.667f, {70.0f, 72.0f, 78.0f});
-        }
-
-        const float cl = curveLive[(size_t)col], cs = curveSet[(size_t)col];
-        if (std::abs(cs - cl) > 0.006f)
-        {
-            if (v > std::min(cs, cl) && v < std::max(cs, cl))
-                add(row, c, {16.0f, 34.0f, 19.0f});
-            const float dv = v - cs;
-            if (dv > -0.03f && dv < 0.03f)
-                add(row, c, {55.0f, 115.0f, 75.0f}, expNonPositive(-(dv * dv) * 11000.0f));
-        }
-        drawLine(row, c, col, curveLive, 0.007f, 166.667f, {110.0f, 235.0f, 160.0f});
+        lookUp(spectrumShown.data(), here, row.first, row.end, values.shown0);
+        lookUp(spectrumShown.data(), next, row.first, row.end, values.shown1);
+        lookUp(spectrumPeak.data(), here, row.first, row.end, values.peak0);
+        lookUp(spectrumPeak.data(), next, row.first, row.end, values.peak1);
     }
+    lookUp(curveLive.data(), here, row.first, row.end, values.live0);
+    lookUp(curveLive.data(), next, row.first, row.end, values.live1);
+    lookUp(curveSet.data(), here, row.first, row.end, values.set0);
+    eqRow(row, values, eqNodeU[0], eqNodeU[9], spectrumValid);
 
     for (int i = 0; i < 10; ++i)
     {
@@ -589,6 +820,41 @@ void VekScreen::drawEqPicture(ScreenRow& row) const
         }
     }
 }
+
+namespace
+{
+struct DelayTaps
+{
+    std::array<float, 6> x{-10.0f, -10.0f, -10.0f, -10.0f, -10.0f, -10.0f};
+    std::array<float, 6> top{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}, bottom{};
+};
+
+// The echo line and its taps under the DELAY page's controls.
+KORVALEN_VECTOR_BODY void delayTapsRowBody(ScreenRow& row, const DelayTaps& taps) noexcept
+{
+    const int first = row.first, end = row.end;
+    const auto tapX = taps.x, tapTop = taps.top, tapBottom = taps.bottom;
+    const float* const XF = row.xf.data();
+    const float* const V = row.V.data();
+    float* __restrict const red = row.red.data();
+    float* __restrict const green = row.green.data();
+    float* __restrict const blue = row.blue.data();
+    for (int c = first; c < end; ++c)
+    {
+        const float xf = XF[c], v = V[c];
+        float r = red[c], g = green[c], b = blue[c];
+        addWhere(r, g, b, (std::abs(v - 0.82f) < 0.004f) & (xf >= 0.16f) & (xf <= 0.86f), 1.0f,
+                 {16.0f, 30.0f, 21.0f});
+        for (size_t k = 0; k < 6; ++k)
+            addWhere(r, g, b, (std::abs(xf - tapX[k]) < 0.005f) & (v >= tapTop[k]) & (v <= tapBottom[k]),
+                     1.0f, {80.0f, 170.0f, 115.0f});
+        red[c] = r;
+        green[c] = g;
+        blue[c] = b;
+    }
+}
+KORVALEN_WITH_AVX2(void, delayTapsRow, (ScreenRow & row, const DelayTaps& taps) noexcept, (row, taps))
+} // namespace
 
 void VekScreen::drawDelayPicture(ScreenRow& row) const
 {
@@ -617,12 +883,8 @@ void VekScreen::drawDelayPicture(ScreenRow& row) const
     if (span.near(0.42f, 0.075f))
         drawSlider(row, 0.42f, f.dlypp, fxDragControl == 2);
 
-    struct Tap
-    {
-        float x, top, bottom;
-    };
-    Tap taps[6];
-    int numTaps = 0;
+    // Six taps at most; those past the end stay empty (top above bottom).
+    DelayTaps taps;
     const float spacing = 0.75f * std::min(std::max(f.echoDelayMs / 2000.0f, 0.03f), 0.6f);
     const float decay = 0.38f * f.echo + 0.42f;
     float height = 0.85f * f.echo + 0.1f;
@@ -633,45 +895,92 @@ void VekScreen::drawDelayPicture(ScreenRow& row) const
         if (tx > 0.86f)
             break;
         const float hh = 0.3f * height + 0.04f;
+        const auto i = (size_t)(k - 1);
+        taps.x[i] = tx;
         if (f.dlypp > 0.02f && (k & 1) == 1)
-            taps[numTaps++] = {tx, 0.82f, 0.82f + hh * (0.35f + 0.65f * f.dlypp)};
+        {
+            taps.top[i] = 0.82f;
+            taps.bottom[i] = 0.82f + hh * (0.35f + 0.65f * f.dlypp);
+        }
         else
-            taps[numTaps++] = {tx, 0.82f - hh, 0.82f};
+        {
+            taps.top[i] = 0.82f - hh;
+            taps.bottom[i] = 0.82f;
+        }
     }
+    delayTapsRow(row, taps);
+}
 
-    for (int c = row.first; c < row.end; ++c)
+namespace
+{
+template<bool Trace>
+KORVALEN_ALWAYS_INLINE void stereoPixels(int first, int end, const float* __restrict U,
+                                         const float* __restrict V, const float* __restrict radius,
+                                         const float* __restrict trace, float* __restrict red,
+                                         float* __restrict green, float* __restrict blue) noexcept
+{
+    for (int c = first; c < end; ++c)
     {
-        const float xf = row.xf[(size_t)c], v = row.V[(size_t)c];
-        if (std::abs(v - 0.82f) < 0.004f && xf >= 0.16f && xf <= 0.86f)
-            add(row, c, {16.0f, 30.0f, 21.0f});
-        for (int k = 0; k < numTaps; ++k)
-            if (std::abs(xf - taps[k].x) < 0.005f && v >= taps[k].top && v <= taps[k].bottom)
-                add(row, c, {80.0f, 170.0f, 115.0f});
+        const float x = aspect * U[c], y = V[c] - 0.02f;
+        const float rho = radius[c];
+        const bool outline = std::abs(rho - 0.52f) < 0.008f, inside = rho < 0.52f;
+        float r = pick(outline, 26.0f, red[c]), g = pick(outline, 46.0f, green[c]),
+              b = pick(outline, 37.0f, blue[c]);
+        addWhere(r, g, b, inside & ((std::abs(x - y) < 0.005f) | (std::abs(x + y) < 0.005f)), 1.0f,
+                 {8.0f, 15.0f, 11.0f});
+        if constexpr (Trace)
+        {
+            const float e = trace[c];
+            const float lo = pick(1.0f < e, 1.0f, e), hi = clamp01(e - 1.0f); // std::min's choice
+            addWhere(r, g, b, inside, 1.0f,
+                     {110.0f * lo + 90.0f * hi, 225.0f * lo + 20.0f * hi, 150.0f * lo + 90.0f * hi});
+        }
+        red[c] = r;
+        green[c] = g;
+        blue[c] = b;
     }
 }
+
+// The stereo picture's circle: its outline, the diagonals and the beam's trace inside it.
+KORVALEN_VECTOR_BODY void stereoCircleBody(ScreenRow& row, const float* trace) noexcept
+{
+    const int first = row.first, end = row.end;
+    const float* const U = row.U.data();
+    const float* const V = row.V.data();
+    std::array<float, ScreenRow::width> radius;
+    for (int c = first; c < end; ++c)
+    {
+        const float x = aspect * U[c], y = V[c] - 0.02f;
+        radius[(size_t)c] = x * x + y * y;
+    }
+    // A loop of its own: the library's root may report errors, which keeps
+    // the loops around it from vectorising.
+    for (int c = first; c < end; ++c)
+        radius[(size_t)c] = std::sqrt(radius[(size_t)c]);
+    if (trace != nullptr)
+        stereoPixels<true>(first, end, U, V, radius.data(), trace, row.red.data(), row.green.data(),
+                           row.blue.data());
+    else
+        stereoPixels<false>(first, end, U, V, radius.data(), trace, row.red.data(), row.green.data(),
+                            row.blue.data());
+}
+KORVALEN_WITH_AVX2(void, stereoCircle, (ScreenRow & row, const float* trace) noexcept, (row, trace))
+} // namespace
 
 void VekScreen::drawStereoPicture(ScreenRow& row) const
 {
     const auto& f = frame;
-    const bool trace = !persistence.empty();
-    for (int c = row.first; c < row.end; ++c)
+    if (persistence.empty())
     {
-        const float x = aspect * row.U[(size_t)c], y = row.V[(size_t)c] - 0.02f;
-        const float rho = std::sqrt(x * x + y * y);
-        if (std::abs(rho - 0.52f) < 0.008f)
-            set(row, c, {26.0f, 46.0f, 37.0f});
-        if (rho < 0.52f)
-        {
-            if (std::abs(x - y) < 0.005f || std::abs(x + y) < 0.005f)
-                add(row, c, {8.0f, 15.0f, 11.0f});
-            if (trace)
-            {
-                const float e = persistence[(size_t)(rowAt(row.T[(size_t)c]) * pictureWidth +
-                                                     columnAt(row.xf[(size_t)c]))];
-                const float lo = std::min(e, 1.0f), hi = clamp01(e - 1.0f);
-                add(row, c, {110.0f * lo + 90.0f * hi, 225.0f * lo + 20.0f * hi, 150.0f * lo + 90.0f * hi});
-            }
-        }
+        stereoCircle(row, nullptr);
+    }
+    else
+    {
+        std::array<int32_t, ScreenRow::width> index;
+        std::array<float, ScreenRow::width> energy;
+        beamPlaces(row, index);
+        lookUp(persistence.data(), index, row.first, row.end, energy);
+        stereoCircle(row, energy.data());
     }
 
     const float fillEnd = 0.5f + 0.28f * f.corr;
@@ -693,45 +1002,77 @@ void VekScreen::drawStereoPicture(ScreenRow& row) const
     drawSlider(row, 0.72f, f.width, fxDragControl == 3);
 }
 
+namespace
+{
+struct ImagerInputs
+{
+    const RowValues *shown0, *shown1;
+    bool spectrum;
+    float imager, crossoverX, top;
+    bool crossoverDragged, amountDragged;
+};
+
+template<bool Spectrum>
+KORVALEN_ALWAYS_INLINE void
+imagerPixels(int first, int end, const float* __restrict XF, const float* __restrict V, float* __restrict red,
+             float* __restrict green, float* __restrict blue, const float* __restrict shown0,
+             const float* __restrict shown1, const ImagerInputs& in) noexcept
+{
+    const float imager = in.imager, crossoverX = in.crossoverX, top = in.top;
+    const bool bands = imager > 0.01f, crossoverDragged = in.crossoverDragged,
+               amountDragged = in.amountDragged;
+    for (int c = first; c < end; ++c)
+    {
+        const float xf = XF[c], v = V[c];
+        float r = red[c], g = green[c], b = blue[c];
+        if constexpr (Spectrum)
+        {
+            const float s0 = shown0[c], s1 = shown1[c];
+            const bool showsSpectrum = (s0 < 0.92f) | (s1 < 0.92f);
+            addWhere(r, g, b, showsSpectrum & (v > s0), 1.0f, {7.0f, 8.0f, 9.0f});
+            const float line = lineAmount(s0, s1, v, 0.008f, 142.857f);
+            addWhere(r, g, b, showsSpectrum & (line > 0.0f), line, {95.0f, 99.0f, 104.0f});
+        }
+        addWhere(r, g, b, bands & (xf < crossoverX) & (v > 0.28f), imager, {22.0f, 9.0f, 28.0f});
+        addWhere(r, g, b, bands & (xf > crossoverX) & (v < -0.28f), imager, {7.0f, 26.0f, 14.0f});
+        addWhere(r, g, b, (std::abs(xf - crossoverX) < 0.0022f) & dashOn(v), 1.0f, dashedMarker);
+        knobOver(r, g, b, xf, v, crossoverX, -0.08f, crossoverDragged, {255.0f, 150.0f, 40.0f});
+        const float dx = std::abs(xf - 0.925f);
+        addWhere(r, g, b, (dx < 0.0035f) & (v > -0.66f) & (v < 0.66f), 1.0f, trackColour);
+        addWhere(r, g, b, (dx < 0.0025f) & (v > top) & (v < 0.62f), 1.0f, trackFilled);
+        knobOver(r, g, b, xf, v, 0.925f, top, amountDragged, sliderFill);
+        red[c] = r;
+        green[c] = g;
+        blue[c] = b;
+    }
+}
+
+KORVALEN_VECTOR_BODY void imagerRowBody(ScreenRow& row, const ImagerInputs& in) noexcept
+{
+    if (in.spectrum)
+        imagerPixels<true>(row.first, row.end, row.xf.data(), row.V.data(), row.red.data(), row.green.data(),
+                           row.blue.data(), in.shown0->data(), in.shown1->data(), in);
+    else
+        imagerPixels<false>(row.first, row.end, row.xf.data(), row.V.data(), row.red.data(), row.green.data(),
+                            row.blue.data(), in.shown0->data(), in.shown1->data(), in);
+}
+KORVALEN_WITH_AVX2(void, imagerRow, (ScreenRow & row, const ImagerInputs& in) noexcept, (row, in))
+} // namespace
+
 void VekScreen::drawImagerPicture(ScreenRow& row) const
 {
     const auto& f = frame;
     drawGrid(row, gridMajor, gridMinor);
-
-    const float top = 0.62f - 1.24f * f.imager;
-    for (int c = row.first; c < row.end; ++c)
+    RowValues shown0, shown1;
+    if (spectrumValid)
     {
-        const float xf = row.xf[(size_t)c], v = row.V[(size_t)c];
-        const int col = columnAt(xf);
-        const int next = std::min(col + 1, lastColumn);
-
-        if (spectrumValid && (spectrumShown[(size_t)col] < 0.92f || spectrumShown[(size_t)next] < 0.92f))
-        {
-            if (v > spectrumShown[(size_t)col])
-                add(row, c, {7.0f, 8.0f, 9.0f});
-            drawLine(row, c, col, spectrumShown, 0.008f, 142.857f, {95.0f, 99.0f, 104.0f});
-        }
-
-        if (f.imager > 0.01f)
-        {
-            if (xf < f.crossoverX && v > 0.28f)
-                add(row, c, {22.0f, 9.0f, 28.0f}, f.imager);
-            if (xf > f.crossoverX && v < -0.28f)
-                add(row, c, {7.0f, 26.0f, 14.0f}, f.imager);
-        }
-
-        if (std::abs(xf - f.crossoverX) < 0.0022f && dashOn(v))
-            add(row, c, dashedMarker);
-
-        drawKnob(row, c, f.crossoverX, -0.08f, fxDragControl == 4, {255.0f, 150.0f, 40.0f});
-
-        const float dx = std::abs(xf - 0.925f);
-        if (dx < 0.0035f && v > -0.66f && v < 0.66f)
-            add(row, c, trackColour);
-        if (dx < 0.0025f && v > top && v < 0.62f)
-            add(row, c, trackFilled);
-        drawKnob(row, c, 0.925f, top, fxDragControl == 5, sliderFill);
+        std::array<int32_t, ScreenRow::width> here, next;
+        columnsOf(row, here, next);
+        lookUp(spectrumShown.data(), here, row.first, row.end, shown0);
+        lookUp(spectrumShown.data(), next, row.first, row.end, shown1);
     }
+    imagerRow(row, {&shown0, &shown1, spectrumValid, f.imager, f.crossoverX, 0.62f - 1.24f * f.imager,
+                    fxDragControl == 4, fxDragControl == 5});
 }
 
 void VekScreen::drawListenProgressOverlay(ScreenRow& row) const

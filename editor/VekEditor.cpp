@@ -213,7 +213,6 @@ void VekEditor::refreshSpill(const lightspill::Inputs& inputs)
     if (spillImage.isValid() && inputs == spillInputs)
         return;
     spillTransparent = lightspill::compute(spillImage, inputs);
-    lightspill::stretch(spillImage, spillTransparent, spillStretched);
     spillInputs = inputs;
     ++spillComputations;
 }
@@ -243,7 +242,12 @@ const juce::Image& VekEditor::composedPicture()
         for (auto* child : getChildren())
             if (child->isVisible() && child != &screen)
                 children.add(child->getBounds());
-        lightspill::composeOver(spillStretched, backdrop, children, screen.getBounds(), composed);
+        // With the same backdrop and areas only what the spill's changed pixels reach is made again.
+        const bool onlyChanges = composed.isValid() && composedBackdrop == backdropVersion &&
+                                 composedFrom.isValid() && composedTransparent == spillTransparent;
+        lightspill::stretchAndCompose(spillImage, spillTransparent, backdrop, children, screen.getBounds(),
+                                      spillStretched, composed, composedFrom, onlyChanges);
+        composedTransparent = spillTransparent;
         composedBackdrop = backdropVersion;
         composedSpill = spillComputations;
     }
@@ -275,10 +279,12 @@ void VekEditor::paintOverChildren(juce::Graphics& g)
 
     if (!chassisImage.isValid() || drawsScaled(g))
     {
-        lightspill::drawStretched(g, spillImage, spillTransparent, spillStretched);
+        lightspill::draw(g, spillImage, spillTransparent);
         return;
     }
-    // Elsewhere the composed picture already holds the spill.
+    // Elsewhere the composed picture already holds the spill; over the
+    // children it lays what it kept of the stretched spill.
+    (void)composedPicture();
     juce::RectangleList<int> children;
     for (auto* child : getChildren())
         if (child->isVisible())

@@ -82,9 +82,10 @@ private:
     // the chassis with the cable and the power lamp, and that with the spill
     // over it wherever no child lies (over the children the spill is laid
     // after them). The window repaints only when one of them changes.
-    juce::Image backdrop, composed;
+    juce::Image backdrop, composed, composedFrom;
     float backdropAux = -1.0f, backdropLamp = -1.0f;
     int backdropVersion = 0, composedBackdrop = -1, composedSpill = -1;
+    juce::Rectangle<int> composedTransparent;
     lightspill::Inputs paintedInputs;
     float paintedAux = -1.0f;
 

@@ -111,7 +111,8 @@ void VekScreen::timerCallback()
 
         if (powerState == onState)
         {
-            if (page == setupPage)
+            // The layer follows automation and the listen state; drawn again only when they moved.
+            if (page == setupPage && setupLayerChanged())
                 drawSetupLayer();
             else if ((page == eqPage || page == imagerPage) && powerOn)
                 updateSpectrum();
@@ -123,6 +124,24 @@ void VekScreen::timerCallback()
 
     renderFrame();
     repaint();
+}
+
+bool VekScreen::setupLayerChanged()
+{
+    SetupShown now;
+    for (size_t i = 0; i < setupRows.size(); ++i)
+        now.values[i] = processor->raw(setupRows[i].parameter);
+    now.scroll = setupScroll;
+    now.row = setupRow;
+    now.hover = setupHoverButton;
+    now.bankVersion = processor->presetBank.getVersion();
+    now.listening = processor->matchState.load() == (int)MatchState::listening;
+    now.toast = toastVisible;
+    now.toastText = toastText;
+    if (now == setupShown)
+        return false;
+    setupShown = std::move(now);
+    return true;
 }
 
 void VekScreen::setPower(bool on)

@@ -379,6 +379,25 @@ private:
     void messageChanged();
     // The composed glass, over the backdrop where the screen covers its bounds.
     void drawComposed(juce::Graphics& g);
+    // Whether what the SETUP layer shows changed since the timer last drew it.
+    bool setupLayerChanged();
+
+    // What the SETUP layer showed when the timer last drew it.
+    struct SetupShown
+    {
+        std::array<float, numSetupRows> values{};
+        int scroll = -1, row = -1, hover = -2, bankVersion = -1;
+        bool listening = false, toast = false;
+        juce::String toastText;
+
+        bool operator==(const SetupShown& other) const
+        {
+            return values == other.values && scroll == other.scroll && row == other.row &&
+                   hover == other.hover && bankVersion == other.bankVersion && listening == other.listening &&
+                   toast == other.toast && toastText == other.toastText;
+        }
+    };
+    SetupShown setupShown;
 
     std::function<juce::uint32()> millisecondClock{[] { return juce::Time::getMillisecondCounter(); }};
 
@@ -399,7 +418,8 @@ private:
         bool vectorised = false, portableOnly = false;
         std::vector<int> blockBase, blockWeights;
         std::vector<uint8_t> blockShuffle;
-        std::vector<uint16_t> overlayKeep, across, ring;
+        std::vector<uint16_t> across, ring;
+        std::vector<uint8_t> overlayBytes;
         juce::Image opaque; // the glass over the backdrop, RGB
     };
     GlassCache glass;

@@ -192,6 +192,38 @@ TEST(LightSpill, OpaqueColoursMixAsTheFrameworkMixesThem)
     }
 }
 
+// The composed chassis made again only where the spill changed is the one
+// made whole, frame after frame.
+TEST(LightSpill, ComposingOnlyTheChangesGivesTheWholeComposition)
+{
+    auto backdrop = chassis::renderPicture(680, 692);
+    juce::RectangleList<int> children;
+    children.add({150, 574, 50, 50});
+    children.add({290, 488, 146, 34});
+    const juce::Rectangle<int> screen(79, 61, 522, 358);
+    juce::Random random(23);
+    auto inputs = brightScreen();
+    juce::Image spill, stretched, composed, madeFrom;
+    for (int frame = 0; frame < 8; ++frame)
+    {
+        // A few grid cells and the lamps move, as from one frame to the next.
+        for (int k = 0; k < 6; ++k)
+            inputs.grid[(size_t)random.nextInt(192)] = 0xff000000u | (juce::uint32)random.nextInt(0x1000000);
+        inputs.powerLevel = frame < 4 ? 1.0f : 0.8f;
+        const auto clear = lightspill::compute(spill, inputs);
+        lightspill::stretchAndCompose(spill, clear, backdrop, children, screen, stretched, composed, madeFrom,
+                                      frame > 0);
+
+        juce::Image wholeStretched, wholeComposed, wholeFrom;
+        lightspill::stretchAndCompose(spill, clear, backdrop, children, screen, wholeStretched, wholeComposed,
+                                      wholeFrom, false);
+        // Under the screen the composition is left out.
+        EXPECT_EQ(pixelchecks::countDifferences(composed, wholeComposed, {}, screen), 0) << frame;
+        for (const auto& area : children)
+            EXPECT_EQ(pixelchecks::countDifferences(stretched, wholeStretched, area), 0) << frame;
+    }
+}
+
 TEST(LightSpill, NoPixelMoreOpaqueThanThreeTenths)
 {
     juce::Image spill;

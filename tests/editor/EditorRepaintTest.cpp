@@ -193,8 +193,16 @@ TEST(ScreenBackdrop, TheGlassOverItsBackdropIsWhatTheFrameworkBlends)
     const auto chassisPicture = chassis::renderPicture(680, 692);
     const juce::Point<int> position{79, 61};
 
-    for (const int page : {VekScreen::setupPage, VekScreen::playPage})
+    struct Round
     {
+        int page;
+        bool portable; // the glass's plain loops, as on a processor without the vector path
+    };
+    for (const auto round : {Round{VekScreen::setupPage, false}, Round{VekScreen::playPage, false},
+                             Round{VekScreen::playPage, true}})
+    {
+        const int page = round.page;
+        screen.usePortableGlassForTesting(round.portable);
         screen.setPage(page);
         screen.tickForTesting();
 

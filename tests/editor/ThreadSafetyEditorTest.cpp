@@ -131,9 +131,11 @@ TEST_F(ThreadSafetyEditor, AListenIsCapturedAndMatchedWhileAutomationRuns)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     bool matched = false;
     int round = 0;
+    // The result may arrive on any tick, those of the page work included, and a
+    // press there may clear it again at once: any change of the lines counts.
+    const int version = screen->matchLinesVersion;
     while (!matched && std::chrono::steady_clock::now() < deadline)
     {
-        const int version = screen->matchLinesVersion;
         screen->tickForTesting();
         matched = screen->matchLinesVersion != version;
         // The spectrum pages read the audio thread's analysis buffers.

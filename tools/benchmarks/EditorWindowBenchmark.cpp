@@ -180,7 +180,7 @@ const Row allRows[]{
 
 struct Figures
 {
-    double messageSide, messageThread, audio, frames, screenPaints, editorPaints;
+    double messageSide, leastMessageSide, messageThread, audio, frames, screenPaints, editorPaints;
     int late;
     std::string load;
 };
@@ -206,7 +206,9 @@ public:
 class Driver : private juce::Timer
 {
 public:
-    Driver(VekScreen& s) : screen(s) { startTimer(10); }
+    // Often enough to hold a state in place; seldom otherwise, so that the
+    // benchmark's own timer costs next to nothing in the figures.
+    Driver(VekScreen& s) : screen(s) { startTimer(200); }
     ~Driver() override { stopTimer(); }
 
     void runFor(double seconds)
@@ -216,7 +218,11 @@ public:
             juce::dispatchNextMessageOnSystemQueue(false);
     }
 
-    Hold hold = Hold::none;
+    void setHold(Hold newHold)
+    {
+        hold = newHold;
+        startTimer(hold == Hold::none || hold == Hold::off ? 200 : 10);
+    }
 
 private:
     void timerCallback() override
@@ -243,6 +249,7 @@ private:
     }
 
     VekScreen& screen;
+    Hold hold = Hold::none;
 };
 
 std::vector<std::string> split(const std::string& list)
@@ -342,8 +349,8 @@ int main(int argc, char** argv)
         const auto* power = parameters.getParameter("power");
         for (int run = 0; run < repeat; ++run)
         {
-            std::printf("%-15s %12s %12s %8s %9s %9s %9s %6s  %s\n", "row", "message side", "msg thread",
-                        "audio", "frames/s", "screen/s", "editor/s", "late", "load 1 5 15 min");
+            std::printf("%-15s %12s %10s %12s %8s %9s %9s %9s %6s  %s\n", "row", "message side", "least 0.5s",
+                        "msg thread", "audio", "frames/s", "screen/s", "editor/s", "late", "load 1 5 15 min");
             for (const auto& row : rows)
             {
                 const bool lit = row.hold != Hold::collapse && row.hold != Hold::off;
@@ -351,18 +358,29 @@ int main(int argc, char** argv)
                     parameters.getParameter("power")->setValueNotifyingHost(lit ? 1.0f : 0.0f);
                 screen.setPage(row.page);
                 screen.scopeMode = row.scopeMode;
-                driver.hold = row.hold;
+                driver.setHold(row.hold);
                 driver.runFor(settle);
 
                 const double wall0 = wallSeconds(), process0 = secondsOf(CLOCK_PROCESS_CPUTIME_ID),
                              thread0 = secondsOf(CLOCK_THREAD_CPUTIME_ID), audio0 = audio.cpuSeconds();
                 const int frames0 = screen.renderedFrames, screenPaints0 = screen.paintCount,
                           editorPaints0 = editor->getPaintCount(), late0 = audio.lateBlocks();
-                driver.runFor(seconds);
+                // Other work on a shared machine only ever adds to a share: the
+                // least of the half seconds is the figure least disturbed by it.
+                double least = 1.0e9;
+                for (double at = 0.0; at + 0.25 < seconds; at += 0.5)
+                {
+                    const double w0 = wallSeconds(), p0 = secondsOf(CLOCK_PROCESS_CPUTIME_ID),
+                                 a0 = audio.cpuSeconds();
+                    driver.runFor(std::min(0.5, seconds - at));
+                    const double used = secondsOf(CLOCK_PROCESS_CPUTIME_ID) - p0 - (audio.cpuSeconds() - a0);
+                    least = std::min(least, 100.0 * used / (wallSeconds() - w0));
+                }
                 const double wall = wallSeconds() - wall0;
                 const double audioTime = audio.cpuSeconds() - audio0;
                 const double process = secondsOf(CLOCK_PROCESS_CPUTIME_ID) - process0;
                 Figures f{100.0 * (process - audioTime) / wall,
+                          least,
                           100.0 * (secondsOf(CLOCK_THREAD_CPUTIME_ID) - thread0) / wall,
                           100.0 * audioTime / wall,
                           (screen.renderedFrames - frames0) / wall,
@@ -370,15 +388,15 @@ int main(int argc, char** argv)
                           (editor->getPaintCount() - editorPaints0) / wall,
                           audio.lateBlocks() - late0,
                           loadAverage()};
-                std::printf("%-15s %10.1f %% %10.1f %% %6.1f %% %9.1f %9.1f %9.1f %6d  %s\n", row.name,
-                            f.messageSide, f.messageThread, f.audio, f.frames, f.screenPaints, f.editorPaints,
-                            f.late, f.load.c_str());
+                std::printf("%-15s %10.1f %% %8.1f %% %10.1f %% %6.1f %% %9.1f %9.1f %9.1f %6d  %s\n",
+                            row.name, f.messageSide, f.leastMessageSide, f.messageThread, f.audio, f.frames,
+                            f.screenPaints, f.editorPaints, f.late, f.load.c_str());
                 std::fflush(stdout);
                 results[&row - rows.data()].push_back(f);
             }
             std::printf("\n");
         }
-        driver.hold = Hold::none;
+        driver.setHold(Hold::none);
     }
 
     if (repeat > 1)
