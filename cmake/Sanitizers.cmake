@@ -15,3 +15,11 @@ function(korvalen_sanitize target)
         target_link_options(${target} PUBLIC -fsanitize=address,undefined -fno-sanitize-recover=undefined)
     endif()
 endfunction()
+
+# JUCE's recommended flags build Debug at -O0 with full debug information. The sanitizer builds stay
+# Debug, for JUCE's assertions and leak detector, but at -O1 with line tables only: they build and link
+# sooner and run their tests several times faster, and the reports still name file and line.
+if(KORVALEN_SANITIZE OR KORVALEN_TSAN)
+    set_property(TARGET juce_recommended_config_flags PROPERTY
+        INTERFACE_COMPILE_OPTIONS "$<$<CONFIG:Debug>:-g1>;$<$<CONFIG:Debug>:-O1>")
+endif()

@@ -3,11 +3,12 @@
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
+source tools/ci-common.sh
 
 bash tools/install-deps.sh
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j"$(nproc)"
+cmake --build build -j"$korvalen_jobs"
 
 bundle=build/Korvalen_artefacts/Release/VST3/KORVALEN.vst3
 mkdir -p "$HOME/.vst3"
