@@ -3,6 +3,7 @@
 #include "engine/ParameterChoices.h"
 
 #include "editor/EditorFonts.h"
+#include "editor/ScreenControls.h"
 #include "engine/ParameterTable.h"
 #include "engine/ValueMappings.h"
 #include "engine/VekAudioProcessor.h"
@@ -386,9 +387,12 @@ void VekScreen::drawFxLayer()
                      114.0f, 6.0f, 88.0f, 10.0f, R);
                 font(g, 8.0f);
                 text(g, "SYNC", 33.0f, 19.0f, 40.0f, 8.0f, L);
-                for (int i = 0; i < 6; ++i)
-                    text(g, eqfx::delayDivisionName((float)i),
-                         (float)(int)((0.16f + 0.11666667f * (float)i) * 210.0f), 31.0f, 24.0f, 9.0f, C);
+                for (int i = 0; i < screencontrols::divisionCount; ++i)
+                {
+                    const float u = screencontrols::trackLeft + screencontrols::divisionCellWidth * (float)i;
+                    text(g, eqfx::delayDivisionName((float)i), (float)(int)(u * (float)layerWidth), 31.0f,
+                         24.0f, 9.0f, C);
+                }
                 text(g, "AMOUNT", 33.0f, 63.0f, 60.0f, 8.0f, L);
                 text(g, "PING-PONG", 33.0f, 93.0f, 60.0f, 8.0f, L);
                 text(g, eqfx::percentText(rawValue(tree, "echo"), 100.0f), 144.0f, 63.0f, 40.0f, 8.0f, R);

@@ -1,3 +1,4 @@
+#include "editor/ScreenControls.h"
 #include "editor/VectorPaths.h"
 #include "editor/VekScreen.h"
 #include "engine/ParameterChoices.h"
@@ -443,7 +444,7 @@ void VekScreen::readFrameInputs()
     f.width = raw(param::width);
     f.imager = raw(param::imager);
     f.division = (int)juce::jlimit(0L, 5L, std::lround(raw(param::dlydiv)));
-    f.crossoverX = std::log(80.0f * std::pow(7.5f, raw(param::imgxov)) / 30.0f) / std::log(600.0f);
+    f.crossoverX = screencontrols::crossoverU(raw(param::imgxov));
     f.echoDelayMs = processor->echoDelayMs.load(std::memory_order_relaxed);
     f.corr = juce::jlimit(-1.0f, 1.0f, processor->stereoCorrelation.load(std::memory_order_relaxed));
     const auto& item = tweakItems[(size_t)juce::jlimit(0, numTweakItems - 1, tweakIndex)];

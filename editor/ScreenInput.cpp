@@ -1,11 +1,14 @@
 #include "editor/VekScreen.h"
 
 #include "editor/PresetCode.h"
+#include "editor/ScreenControls.h"
 #include "engine/ParameterGesture.h"
 #include "engine/VekAudioProcessor.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace sc = screencontrols;
 
 namespace
 {
@@ -13,53 +16,29 @@ constexpr const char* scopeModeNames[3]{"WAVE", "OSCILLOSCOPE", "RING"};
 constexpr const char* divisionNames[6]{"FREE", "1/16", "1/8", "1/8D", "1/4", "1/2"};
 constexpr int aiButton = 4;
 
-enum FxControl : int
+// Each effect control's parameter and page.
+struct FxControlPlace
 {
-    noControl = 0,
-    echoControl = 1,
-    pingPongControl = 2,
-    widthControl = 3,
-    crossoverControl = 4,
-    imagerControl = 5
+    const char* parameterId;
+    int page;
 };
-
-const char* fxControlParameterId(int control)
+FxControlPlace fxControlPlace(int control)
 {
     switch (control)
     {
-    case echoControl:
-        return "echo";
-    case pingPongControl:
-        return "dlypp";
-    case widthControl:
-        return "width";
-    case crossoverControl:
-        return "imgxov";
-    case imagerControl:
-        return "imager";
+    case VekScreen::echoControl:
+        return {"echo", VekScreen::delayPage};
+    case VekScreen::pingPongControl:
+        return {"dlypp", VekScreen::delayPage};
+    case VekScreen::widthControl:
+        return {"width", VekScreen::stereoPage};
+    case VekScreen::crossoverControl:
+        return {"imgxov", VekScreen::imagerPage};
+    case VekScreen::imagerControl:
+        return {"imager", VekScreen::imagerPage};
     default:
-        return nullptr;
+        return {nullptr, -1};
     }
-}
-
-// The page on which the drag under way began, -1 when there is none.
-int pageOfDrag(const VekScreen& s)
-{
-    if (s.xyDragging)
-        return VekScreen::playPage;
-    if (s.setupBarDrag)
-        return VekScreen::setupPage;
-    if (s.tweakDrag)
-        return VekScreen::tweakPage;
-    if (s.fxDragControl == echoControl || s.fxDragControl == pingPongControl)
-        return VekScreen::delayPage;
-    if (s.fxDragControl == widthControl)
-        return VekScreen::stereoPage;
-    if (s.fxDragControl == crossoverControl || s.fxDragControl == imagerControl)
-        return VekScreen::imagerPage;
-    if (s.eqDragNode >= 0 || s.editBoxDrag >= 0 || s.editBoxMoving)
-        return VekScreen::eqPage;
-    return -1;
 }
 
 // Ends whatever drag is under way with every gesture it holds open, so that
@@ -67,13 +46,13 @@ int pageOfDrag(const VekScreen& s)
 void endDrag(VekScreen& s)
 {
     const bool holdsGesture =
-        s.editBoxDrag >= 0 || s.fxDragControl != noControl || s.setupBarDrag || s.tweakDrag;
+        s.editBoxDrag >= 0 || s.fxDragControl != VekScreen::noControl || s.setupBarDrag || s.tweakDrag;
     if (holdsGesture && s.gestureParameter != nullptr)
         s.gestureParameter->endChangeGesture();
     s.gestureParameter = nullptr;
     s.editBoxMoving = false;
     s.editBoxDrag = -1;
-    s.fxDragControl = noControl;
+    s.fxDragControl = VekScreen::noControl;
     s.setupBarDrag = false;
     s.tweakDrag = false;
     s.eqDragNode = -1; // node drags hold no gesture
@@ -97,11 +76,26 @@ bool isUsable(const juce::MouseEvent& e)
 // A drag never moves a control of a page other than the one it began on.
 void endDragLeftBehind(VekScreen& s)
 {
-    const int dragPage = pageOfDrag(s);
+    const int dragPage = s.dragPage();
     if (dragPage >= 0 && dragPage != s.page)
         endDrag(s);
 }
 } // namespace
+
+int VekScreen::dragPage() const
+{
+    if (xyDragging)
+        return playPage;
+    if (setupBarDrag)
+        return setupPage;
+    if (tweakDrag)
+        return tweakPage;
+    if (fxDragControl != noControl)
+        return fxControlPlace(fxDragControl).page;
+    if (eqDragNode >= 0 || editBoxDrag >= 0 || editBoxMoving)
+        return eqPage;
+    return -1;
+}
 
 VekScreen::PointerUnits VekScreen::pointerUnitsAt(juce::Point<float> position) const
 {
@@ -120,12 +114,12 @@ int VekScreen::setupButtonAt(juce::Point<float> position) const
     if (getWidth() <= 0 || getHeight() <= 0)
         return -1;
     const auto p = pointerUnitsAt(position);
-    if (!(p.ly >= 126.0f && p.ly < 141.0f))
+    if (!(p.ly >= (float)sc::setupButtonPressTop && p.ly < (float)sc::setupButtonPressBottom))
         return -1;
     for (int b = 0; b < (int)setupButtonLabels.size(); ++b)
     {
-        const float left = 10.0f + 38.0f * (float)b;
-        if (p.lx >= left && p.lx < left + 36.0f)
+        const auto left = (float)sc::setupButtonLeft(b);
+        if (p.lx >= left && p.lx < left + (float)sc::setupButtonWidth)
             return b;
     }
     return -1;
@@ -136,7 +130,7 @@ int VekScreen::setupRowAt(juce::Point<float> position) const
     if (getWidth() <= 0 || getHeight() <= 0)
         return -1;
     const auto p = pointerUnitsAt(position);
-    const float slot = std::floor((p.ly - 32.0f) / 10.0f);
+    const float slot = std::floor((p.ly - (float)sc::setupSlotTop) / (float)sc::setupSlotPitch);
     if (!(slot >= 0.0f && slot < (float)numVisibleSetupRows))
         return -1;
     const int row = (int)slot + setupScroll;
@@ -168,15 +162,11 @@ void VekScreen::applyFxDrag(juce::Point<float> position)
     const float u = juce::jlimit(0.0f, 1.0f, p.u);
     float value = 0.0f;
     if (fxDragControl == crossoverControl)
-    {
-        // Along the frequency axis of the EQ page, stopping at 80 and 600 Hz.
-        const float hz = juce::jlimit(80.0f, 600.0f, 30.0f * std::pow(600.0f, u));
-        value = std::log(hz / 80.0f) / std::log(7.5f);
-    }
+        value = sc::crossoverValueAt(u);
     else if (fxDragControl == imagerControl)
-        value = juce::jlimit(0.0f, 1.0f, (0.62f - p.v) / 1.24f);
+        value = sc::imagerValueAt(p.v);
     else
-        value = juce::jlimit(0.0f, 1.0f, (u - 0.16f) / 0.70000005f);
+        value = sc::sliderValueAt(u);
     setParameterValue(gestureParameter, value);
 }
 
@@ -334,37 +324,39 @@ void VekScreen::pressTweak(const juce::MouseEvent& e)
 void VekScreen::pressDelay(const juce::MouseEvent& e)
 {
     const auto p = pointerUnitsAt(e.position);
-    if (std::abs(p.v + 0.52f) < 0.115f && p.u >= 0.16f && p.u < 0.86f)
+    if (std::abs(p.v - sc::divisionStripV) < sc::divisionStripPressReach && p.u >= sc::trackLeft &&
+        p.u < sc::trackRight)
     {
-        const int i = std::min((int)((p.u - 0.16f) / 0.11666667f), 5);
-        setParameterWithGesture(parameters->getParameter("dlydiv"), (float)i / 5.0f);
+        const int i = sc::divisionAt(p.u);
+        setParameterWithGesture(parameters->getParameter("dlydiv"),
+                                (float)i / (float)(sc::divisionCount - 1));
         showMessage(divisionNames[i]);
         return;
     }
-    if (std::abs(p.v - 0.02f) < 0.11f)
+    if (std::abs(p.v - sc::echoSliderV) < sc::sliderPressReach)
         beginFxDrag(echoControl, e.position);
-    else if (std::abs(p.v - 0.42f) < 0.11f)
+    else if (std::abs(p.v - sc::pingPongSliderV) < sc::sliderPressReach)
         beginFxDrag(pingPongControl, e.position);
 }
 
 void VekScreen::pressStereo(const juce::MouseEvent& e)
 {
-    if (std::abs(pointerUnitsAt(e.position).v - 0.72f) < 0.11f)
+    if (std::abs(pointerUnitsAt(e.position).v - sc::widthSliderV) < sc::sliderPressReach)
         beginFxDrag(widthControl, e.position);
 }
 
 void VekScreen::pressImager(const juce::MouseEvent& e)
 {
     const auto p = pointerUnitsAt(e.position);
-    if (p.u > 0.87f)
+    if (p.u > sc::imagerFaderPressLeft)
         beginFxDrag(imagerControl, e.position); // the fader on the right, at any height
-    else if (std::abs(p.v + 0.08f) < 0.16f)
+    else if (std::abs(p.v - sc::crossoverKnobV) < sc::crossoverPressReach)
         beginFxDrag(crossoverControl, e.position);
 }
 
 void VekScreen::beginFxDrag(int control, juce::Point<float> position)
 {
-    gestureParameter = parameters->getParameter(fxControlParameterId(control));
+    gestureParameter = parameters->getParameter(fxControlPlace(control).parameterId);
     if (gestureParameter == nullptr)
         return;
     fxDragControl = control;

@@ -127,6 +127,17 @@ public:
         ringView = 2
     };
 
+    // The effect pages' controls that a drag can hold.
+    enum FxControl : int
+    {
+        noControl = 0,
+        echoControl = 1,
+        pingPongControl = 2,
+        widthControl = 3,
+        crossoverControl = 4,
+        imagerControl = 5
+    };
+
     static constexpr int pictureWidth = 352, pictureHeight = 248;
     static constexpr int picturePixels = pictureWidth * pictureHeight; // 87296
     static constexpr int layerWidth = 210, layerHeight = 148;
@@ -238,6 +249,8 @@ public:
     void setPower(bool on);
     void setPage(int newPage);
     void cyclePage();
+    // The page on which the drag under way began, -1 while none is.
+    int dragPage() const;
     // Ends a drag begun on another page than the one now shown, with its gestures.
     void endDragLeftOnOtherPage();
     // The editor ticks the screen from its own timer, the screen first, so that
@@ -382,7 +395,7 @@ public:
     Layer scopeMessageLayer;
     // Frame signatures reach 1e5: kept in double so that small changes still count.
     double eqLayerKey = -1.0e9, fxLayerKey = -1.0e9;
-    int fxDragControl = 0; // 0 none, 1 echo, 2 dlypp, 3 width, 4 imgxov, 5 imager
+    int fxDragControl = noControl; // FxControl
     bool toastVisible = false;
     float tweakValue = -1.0f;
     juce::StringArray matchLines;
