@@ -90,13 +90,13 @@ void VekScreen::paintLayer(Layer& layer, const std::function<void(juce::Graphics
                     sizeof(uint32_t) * (size_t)layerWidth);
 }
 
-void VekScreen::drawMessageOverlay(juce::Graphics& g, int x, int y, int width,
-                                   juce::Justification justification) const
+void VekScreen::drawMessageOverlay(juce::Graphics& g, int shownPage) const
 {
     if (!toastVisible || toastText.isEmpty())
         return;
+    const auto& place = pageRow(shownPage).message;
     g.setFont(editorfonts::consolas(12.0f));
-    drawShadowedText(g, toastText, x, y, width, justification);
+    drawShadowedText(g, toastText, place.x, place.y, place.width, place.justification);
 }
 
 void VekScreen::drawPlayLayer()
@@ -110,13 +110,13 @@ void VekScreen::drawPlayLayer()
                    g.setFont(editorfonts::consolas(12.0f));
                    drawShadowedText(g, "SP", 15, 123, 40, juce::Justification::centredLeft);
                    drawShadowedText(g, "--:--", 148, 123, 46, juce::Justification::centredRight);
-                   drawMessageOverlay(g);
+                   drawMessageOverlay(g, playPage);
                });
 }
 
 void VekScreen::drawScopeMessageLayer()
 {
-    paintLayer(scopeMessageLayer, [this](juce::Graphics& g) { drawMessageOverlay(g); });
+    paintLayer(scopeMessageLayer, [this](juce::Graphics& g) { drawMessageOverlay(g, scopePage); });
 }
 
 void VekScreen::drawSetupLayer()
@@ -129,7 +129,7 @@ void VekScreen::drawSetupLayer()
                    {
                        // The message takes the title's place: every row and button stays readable.
                        g.fillRect(56, 25, 98, 1);
-                       drawMessageOverlay(g, 0, 7, 210, juce::Justification::centred);
+                       drawMessageOverlay(g, setupPage);
                        g.setColour(setupLight);
                    }
                    else
@@ -276,8 +276,7 @@ void VekScreen::drawTweakLayer()
                {
                    g.setColour(tweakColour);
                    drawTitle(g, "TWEAK");
-                   // Between the title and the item's name, clear of the value bar below.
-                   drawMessageOverlay(g, 0, 27, 210, juce::Justification::centred);
+                   drawMessageOverlay(g, tweakPage);
                    g.setColour(tweakColour);
                    g.setFont(editorfonts::consolas(16.0f));
                    g.drawText(item.label, 0, 44, 210, 18, juce::Justification::centred, true);
@@ -285,4 +284,10 @@ void VekScreen::drawTweakLayer()
                    g.drawText(juce::String(mapping::roundForReadout(v * 100.0f)) + " %", 0, 96, 210, 26,
                               juce::Justification::centred, true);
                });
+}
+
+void VekScreen::refreshTweakLayer()
+{
+    if (std::abs(frame.tv - tweakValue) > 0.004f)
+        drawTweakLayer();
 }
