@@ -120,7 +120,7 @@ void VekAudioProcessor::runChain(float* const* io, int numSamples, const ListenF
         for (int i = 0; i < n; ++i)
             for (int ch = 0; ch < numChannels; ++ch)
                 chunk.dry[i][ch] = chunk.y[i][ch];
-        runStage<numChannels>(tape, n);
+        tape.process<numChannels>(chunk.controls, channels, chunk.y, n);
         // The low-pass and the noise read the envelope the drive left at each sample.
         lowCutDriveCrush.process<numChannels>(chunk.controls, channels, chunk.y, chunk.envelope, n);
         runStage<numChannels>(assetRateMemcard, n);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "engine/FastMath.h"
 #include "engine/NoiseBeds.h"
 #include "engine/StageControls.h"
 #include "engine/ValueMappings.h"
+#include "engine/dsp/Lanes.h"
 #include "engine/dsp/RestGate.h"
 
 #include <juce_core/juce_core.h>
@@ -66,57 +68,77 @@ struct LowpassNoiseStage
                                  { process<numChannels>(&c, envelope, channels, frame, 1); });
     }
 
-    // A run of samples with the envelope the drive left at each: the
-    // sections' states stay in registers, both channels side by side in one
-    // vector, with the same arithmetic as one channel at a time.
+    // A run of samples with the envelope the drive left at each, in three
+    // short loops with the arithmetic of one sample at a time: the sweep, the
+    // noise source and the coefficient sets (whose calls would otherwise make
+    // the compiler store and reload the sections' states around them), then
+    // the sections with both channels side by side in one vector, then the
+    // output gain and the noise.
     template<int numChannels>
     void process(const SampleControls* c, const float (*envelopes)[numChainChannels], ChannelState* channels,
                  float (*y)[numChainChannels], int numSamples) noexcept
     {
-        using v4 = float __attribute__((vector_size(16)));
-        v4 s1[5], s2[5];
+        Lanes s1[5], s2[5];
         for (int j = 0; j < 5; ++j)
         {
-            s1[j] = v4{channels[0].lowpassState[j], channels[numChannels - 1].lowpassState[j], 0.0f, 0.0f};
-            s2[j] = v4{channels[0].lowpassState[5 + j], channels[numChannels - 1].lowpassState[5 + j], 0.0f,
-                       0.0f};
+            s1[j] = Lanes{channels[0].lowpassState[j], channels[numChannels - 1].lowpassState[j], 0.0f, 0.0f};
+            s2[j] = Lanes{channels[0].lowpassState[5 + j], channels[numChannels - 1].lowpassState[5 + j],
+                          0.0f, 0.0f};
         }
-        v4 a1[5], a2[5], a3[5];
-        const auto loadCoefficients = [&]
+        constexpr int most = 64;
+        for (int start = 0; start < numSamples; start += most)
         {
-            for (int j = 0; j < 5; ++j)
+            const int n = std::min(most, numSamples - start);
+            float gain[most], noiseValue[most], noiseLevel[most];
+            // The set in force before the run's first refresh, then one every 8th sample of the block.
+            CoefficientSet k = currentSet<numChannels>();
+            CoefficientSet sets[most / 8];
+            int setAt[most], numSets = 0;
+            for (int i = 0; i < n; ++i)
             {
-                a1[j] = v4{svfA1[0][j], svfA1[numChannels - 1][j], 0.0f, 0.0f};
-                a2[j] = v4{svfA2[0][j], svfA2[numChannels - 1][j], 0.0f, 0.0f};
-                a3[j] = v4{svfA3[0][j], svfA3[numChannels - 1][j], 0.0f, 0.0f};
+                const float noise = c[start + i][param::noise];
+                advance(noise, c[start + i][param::filter]);
+                gain[i] = filterGain;
+                noiseValue[i] = noiseSample;
+                noiseLevel[i] = noise;
+                setAt[i] = -1;
+                if (svfRefreshDue)
+                {
+                    refreshCoefficients(envelopes[start + i][0], envelopes[start + i][numChannels - 1],
+                                        numChannels);
+                    sets[numSets] = currentSet<numChannels>();
+                    setAt[i] = numSets++;
+                }
             }
-        };
-        loadCoefficients();
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float noise = c[i][param::noise];
-            advance(noise, c[i][param::filter]);
-            const float e0 = envelopes[i][0], e1 = envelopes[i][numChannels - 1];
-            if (svfRefreshDue)
+
+            Lanes filtered[most];
+            for (int i = 0; i < n; ++i)
             {
-                refreshCoefficients(0, e0);
+                if (setAt[i] >= 0)
+                    k = sets[setAt[i]];
+                Lanes u{y[start + i][0], y[start + i][numChannels - 1], 0.0f, 0.0f};
+                for (int j = 0; j < 5; ++j)
+                {
+                    const Lanes d = u - s2[j];
+                    const Lanes bp = k.a1[j] * s1[j] + k.a2[j] * d;
+                    const Lanes lp = s2[j] + k.a2[j] * s1[j] + k.a3[j] * d;
+                    s1[j] = 2.0f * bp - s1[j];
+                    s2[j] = 2.0f * lp - s2[j];
+                    u = lp;
+                }
+                filtered[i] = u;
+            }
+
+            for (int i = 0; i < n; ++i)
+            {
+                const float* e = envelopes[start + i];
+                const Lanes level{e[0], e[numChannels - 1], 1.0f, 1.0f};
+                const Lanes envelopeNorm = level / (level + 0.02f);
+                const Lanes out = addNoise(filtered[i] * gain[i], envelopeNorm, noiseValue[i], noiseLevel[i]);
+                y[start + i][0] = out[0];
                 if (numChannels > 1)
-                    refreshCoefficients(1, e1);
-                loadCoefficients();
+                    y[start + i][1] = out[1];
             }
-            v4 u{y[i][0], y[i][numChannels - 1], 0.0f, 0.0f};
-            for (int j = 0; j < 5; ++j)
-            {
-                const v4 d = u - s2[j];
-                const v4 bp = a1[j] * s1[j] + a2[j] * d;
-                const v4 lp = s2[j] + a2[j] * s1[j] + a3[j] * d;
-                s1[j] = 2.0f * bp - s1[j];
-                s2[j] = 2.0f * lp - s2[j];
-                u = lp;
-            }
-            y[i][0] = addNoise(u[0] * filterGain, e0 / (e0 + 0.02f), noise);
-            if (numChannels > 1)
-                y[i][1] = addNoise(u[1] * filterGain, e1 / (e1 + 0.02f), noise);
         }
         for (int ch = 0; ch < numChannels; ++ch)
             for (int j = 0; j < 5; ++j)
@@ -130,20 +152,65 @@ private:
     double sampleRate = 48000.0;
     float noiseFactor = 1.0f;
 
-    void refreshCoefficients(int ch, float envelope) noexcept
+    // The five sections' coefficients of both channels, each in a lane.
+    struct CoefficientSet
     {
-        float fc = filterCutoffSwept + 450.0f * envelope;
-        fc = fc < 40.0f ? 40.0f : std::min(fc, 0.45f * (float)sampleRate);
-        const float g = (float)std::tan(juce::MathConstants<double>::pi * (double)fc / sampleRate);
+        Lanes a1[5], a2[5], a3[5];
+    };
+    template<int numChannels> CoefficientSet currentSet() const noexcept
+    {
+        CoefficientSet k;
         for (int j = 0; j < 5; ++j)
         {
-            const float a1 = 1.0f / (1.0f + g * (g + sectionDamping[j]));
-            svfA1[ch][j] = a1;
-            svfA2[ch][j] = g * a1;
-            svfA3[ch][j] = g * svfA2[ch][j];
+            k.a1[j] = Lanes{svfA1[0][j], svfA1[numChannels - 1][j], 0.0f, 0.0f};
+            k.a2[j] = Lanes{svfA2[0][j], svfA2[numChannels - 1][j], 0.0f, 0.0f};
+            k.a3[j] = Lanes{svfA3[0][j], svfA3[numChannels - 1][j], 0.0f, 0.0f};
+        }
+        return k;
+    }
+
+    // The coefficients of the channels (of both side by side; a single channel keeps the second's as they
+    // were).
+    void refreshCoefficients(float envelope0, float envelope1, int numChannels) noexcept
+    {
+        const float envelope[2]{envelope0, envelope1};
+        double corner[2];
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            float fc = filterCutoffSwept + 450.0f * envelope[ch];
+            fc = fc < 40.0f ? 40.0f : std::min(fc, 0.45f * (float)sampleRate);
+            corner[ch] = juce::MathConstants<double>::pi * (double)fc / sampleRate;
+        }
+        float g[2];
+        tanToFloat(corner[0], corner[1], g[0], g[1]);
+        // Sections 0-3 of both channels, then section 4 of both, in lanes.
+        const Lanes damping{sectionDamping[0], sectionDamping[1], sectionDamping[2], sectionDamping[3]};
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const Lanes gg = allLanes(g[ch]);
+            const Lanes a1 = 1.0f / (1.0f + gg * (gg + damping));
+            const Lanes a2 = gg * a1;
+            const Lanes a3 = gg * a2;
+            for (int j = 0; j < 4; ++j)
+            {
+                svfA1[ch][j] = a1[j];
+                svfA2[ch][j] = a2[j];
+                svfA3[ch][j] = a3[j];
+            }
+        }
+        const Lanes g4{g[0], g[1], 1.0f, 1.0f};
+        const Lanes a1 = 1.0f / (1.0f + g4 * (g4 + sectionDamping[4]));
+        const Lanes a2 = g4 * a1;
+        const Lanes a3 = g4 * a2;
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            svfA1[ch][4] = a1[ch];
+            svfA2[ch][4] = a2[ch];
+            svfA3[ch][4] = a3[ch];
         }
     }
     int sampleInBlock = 0;
+    float cutoffFilter = -1.0f, cutoffHz = 170.0f; // the cutoff law at the last filter value
 
     void advance(float noise, float filter) noexcept
     {
@@ -157,16 +224,22 @@ private:
 
         svfRefreshDue = (sampleInBlock++ & 7) == 0;
         if (svfRefreshDue)
-            filterCutoffSwept =
-                mapping::filterHz(filter) * (1.0f + 0.09f * (float)std::sin(filterSweepPhase));
+        {
+            if (filter != cutoffFilter)
+            {
+                cutoffHz = mapping::filterHz(filter);
+                cutoffFilter = filter;
+            }
+            filterCutoffSwept = cutoffHz * (1.0f + 0.09f * sinToFloat(filterSweepPhase));
+        }
     }
 
     // The normalised envelope lets the noise in with the signal.
-    float addNoise(float y, float envelopeNorm, float noise) const noexcept
+    Lanes addNoise(Lanes y, Lanes envelopeNorm, float noiseSampleValue, float noise) const noexcept
     {
         if (!stageIsOn(noise))
             return y;
-        return y + envelopeNorm * noiseSample * noise * noise * 0.65f * noiseFactor;
+        return y + envelopeNorm * noiseSampleValue * noise * noise * 0.65f * noiseFactor;
     }
 
     float nextNoise() noexcept

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/FastMath.h"
 #include "engine/ValueMappings.h"
 #include "engine/dsp/Allpass.h"
 #include "engine/dsp/Follower.h"
@@ -45,6 +46,35 @@ TEST(FractionalDelay, PositionFloorIsTheLibrarysBitForBit)
     {
         const double x = (random.nextDouble() * 2.0 - 1.0) * std::exp2(random.nextInt(60) - 8);
         ASSERT_TRUE(same(floorPosition(x), std::floor(x))) << x;
+    }
+}
+
+// The low-pass rounds its sweep's sine and its corners' tangents to float;
+// the fast forms must give the library's float for every argument.
+TEST(FastMath, SineAndTangentRoundToTheLibrarysFloat)
+{
+    const auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const double pi = juce::MathConstants<double>::pi;
+    for (double x : {0.0, 1.0e-300, 0.25 * pi, 0.5 * pi, pi, 1.5 * pi, 2.0 * pi, 8.0, 9.0, -1.0, 1.0e6})
+        EXPECT_TRUE(same(sinToFloat(x), (float)std::sin(x))) << x;
+    for (double x : {1.0e-9, 1.0e-3, 0.25 * pi, std::nextafter(0.25 * pi, 0.0), 0.45 * pi, 1.5699, 1.6, -0.5})
+    {
+        float t0, t1;
+        tanToFloat(x, 0.3, t0, t1);
+        EXPECT_TRUE(same(t0, (float)std::tan(x))) << x;
+        EXPECT_TRUE(same(t1, (float)std::tan(0.3))) << x;
+    }
+
+    juce::Random random(12);
+    for (int i = 0; i < 2000000; ++i)
+    {
+        const double s = random.nextDouble() * 2.0 * pi;
+        ASSERT_TRUE(same(sinToFloat(s), (float)std::sin(s))) << s;
+        const double a = random.nextDouble() * 1.45 + 1.0e-4, b = random.nextDouble() * 1.45 + 1.0e-4;
+        float ta, tb;
+        tanToFloat(a, b, ta, tb);
+        ASSERT_TRUE(same(ta, (float)std::tan(a))) << a;
+        ASSERT_TRUE(same(tb, (float)std::tan(b))) << b;
     }
 }
 
