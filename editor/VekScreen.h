@@ -267,10 +267,8 @@ public:
     // ---- Page layers: PLAY, SETUP, splash, TWEAK (ScreenPageLayers.cpp) -----
     void drawPlayLayer();
     void drawSetupLayer();
+    void drawSplashLayer();
     void drawTweakLayer();
-    // Paints a layer: a fresh transparent 210 x 148 picture, the painter's
-    // drawing, then the rows copied into the layer.
-    static void paintLayer(Layer& layer, const std::function<void(juce::Graphics&)>& painter);
 
     // ---- Page layers: EQ and effect pages (ScreenEqFxLayers.cpp) -----------
     void drawEqLayer();
@@ -281,31 +279,6 @@ public:
 
     // ---- Glass (ScreenGlass.cpp) --------------------------------------------
     static juce::Path makeScreenOutline(juce::Rectangle<float> area, float inset);
-
-    // ---- Page pictures (ScreenPagePictures.cpp) ----------------------------
-    // One per page, called by renderFrame for every row of the tube face while
-    // the screen is on, after the page's base colour is set (PLAY has none:
-    // its field replaces the colour). SETUP has no picture.
-    void drawPlayPicture(ScreenRow& row) const;
-    void drawScopePicture(ScreenRow& row) const;
-    void drawTweakPicture(ScreenRow& row) const;
-    void drawEqPicture(ScreenRow& row) const;
-    void drawDelayPicture(ScreenRow& row) const;
-    void drawStereoPicture(ScreenRow& row) const;
-    void drawImagerPicture(ScreenRow& row) const;
-    // Overlays, on every page: the listen progress bar (while the analysis
-    // listens or waits) before the PLAY on-screen display, the pointer sprite
-    // (while the pointer is valid) after it.
-    void drawListenProgressOverlay(ScreenRow& row) const;
-    void drawPointerOverlay(ScreenRow& row) const;
-
-    // ---- Display data (ScreenDisplayData.cpp) ------------------------------
-    // Steps of renderFrame, in this order, each only while the screen is on
-    // and its page is shown.
-    void updateGridLines();    // EQ and IMAGER
-    void updateEqCurves();     // EQ: curves, nodes, lowCutHz and highCutHz
-    void updateScopeColumns(); // PLAY and SCOPE
-    void updatePersistence();  // SCOPE in oscilloscope view, STEREO, while powerOn
 
     // ---- Spectrum (ScreenSpectrum.cpp) ---------------------------------------
     void prepareSpectrumBuffers();
@@ -321,18 +294,11 @@ public:
     int findEqNodeAt(juce::Point<float> position) const;
     void openNodeMenu(int band, juce::Point<float> position);
     int nodeMenuItemAt(juce::Point<float> position) const;
+    void applyNodeMenuItem(int item);
     void placeEditBox(int band, juce::Point<float> position);
     int hitTestPopup(juce::Point<float> position) const;
-    // The EQ branches of the mouse handlers, which ScreenInput.cpp dispatches to.
-    void editBoxMouseDown(const juce::MouseEvent&);  // a press while the edit box is open
-    void nodeMenuMouseDown(const juce::MouseEvent&); // a press while the node menu is open
-    bool eqRightMouseDown(const juce::MouseEvent&);  // true when it opened a node menu
-    void eqLeftMouseDown(const juce::MouseEvent&);   // result box, node grab
-    void dragEqNode(const juce::MouseEvent&);
-    void turnEditBoxKnob(const juce::MouseEvent&);
-    void moveEditBox(const juce::MouseEvent&);
-    void eqMouseDoubleClick(const juce::MouseEvent&);
-    void eqMouseWheelMove(const juce::MouseWheelDetails&);
+    // ---- Listen and match (ScreenMatch.cpp) ---------------------------------
+    void runMatch();
 
     // ---- Test seams -----------------------------------------------------------
     void tickForTesting() { timerCallback(); }
@@ -426,11 +392,53 @@ public:
 private:
     void timerCallback() override;
 
-    // Helpers no caller outside the screen needs.
+    // The project's own helpers. Tests reach them through ScreenUnderTest
+    // (tests/editor/ScreenUnderTest.h), which names them public.
+    friend class ScreenUnderTest;
+
+    // Paints a layer: a fresh transparent 210 x 148 picture, the painter's
+    // drawing, then the rows copied into the layer.
+    static void paintLayer(Layer& layer, const std::function<void(juce::Graphics&)>& painter);
+
+    // Page pictures (ScreenPagePictures.cpp).
+    // One per page, called by renderFrame for every row of the tube face while
+    // the screen is on, after the page's base colour is set (PLAY has none:
+    // its field replaces the colour). SETUP has no picture.
+    void drawPlayPicture(ScreenRow& row) const;
+    void drawScopePicture(ScreenRow& row) const;
+    void drawTweakPicture(ScreenRow& row) const;
+    void drawEqPicture(ScreenRow& row) const;
+    void drawDelayPicture(ScreenRow& row) const;
+    void drawStereoPicture(ScreenRow& row) const;
+    void drawImagerPicture(ScreenRow& row) const;
+    // Overlays, on every page: the listen progress bar (while the analysis
+    // listens or waits) before the PLAY on-screen display, the pointer sprite
+    // (while the pointer is valid) after it.
+    void drawListenProgressOverlay(ScreenRow& row) const;
+    void drawPointerOverlay(ScreenRow& row) const;
+
+    // Display data (ScreenDisplayData.cpp).
+    // Steps of renderFrame, in this order, each only while the screen is on
+    // and its page is shown.
+    void updateGridLines();    // EQ and IMAGER
+    void updateEqCurves();     // EQ: curves, nodes, lowCutHz and highCutHz
+    void updateScopeColumns(); // PLAY and SCOPE
+    void updatePersistence();  // SCOPE in oscilloscope view, STEREO, while powerOn
+
+    // The EQ branches of the mouse handlers, which ScreenInput.cpp dispatches to.
+    void editBoxMouseDown(const juce::MouseEvent&);  // a press while the edit box is open
+    void nodeMenuMouseDown(const juce::MouseEvent&); // a press while the node menu is open
+    bool eqRightMouseDown(const juce::MouseEvent&);  // true when it opened a node menu
+    void eqLeftMouseDown(const juce::MouseEvent&);   // result box, node grab
+    void dragEqNode(const juce::MouseEvent&);
+    void turnEditBoxKnob(const juce::MouseEvent&);
+    void moveEditBox(const juce::MouseEvent&);
+    void eqMouseDoubleClick(const juce::MouseEvent&);
+    void eqMouseWheelMove(const juce::MouseWheelDetails&);
+
     // Ends a drag begun on another page than the one now shown, with its gestures.
     void endDragLeftOnOtherPage();
     void drawScopeMessageLayer(); // ScreenPageLayers.cpp
-    void drawSplashLayer();       // ScreenPageLayers.cpp
     // The current message in the PLAY page's style, at the page's message
     // place; draws nothing while no message is shown.
     void drawMessageOverlay(juce::Graphics& g, int page) const;
@@ -442,8 +450,6 @@ private:
         float u, v;   // u 0..1 across, v -1 (top) .. 1 (bottom)
     };
     PointerUnits pointerUnitsAt(juce::Point<float> position) const;
-    void applyNodeMenuItem(int item); // ScreenEqEditing.cpp
-    void runMatch();                  // ScreenMatch.cpp: listen and match
 
     // Steps of renderFrame (ScreenFrameRenderer.cpp), in this order.
     struct SpillSums;

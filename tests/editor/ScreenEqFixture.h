@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/ScreenEqFxTexts.h"
-#include "editor/VekScreen.h"
+#include "editor/ScreenUnderTest.h"
 #include "engine/VekAudioProcessor.h"
 #include "support/GestureRecorder.h"
 #include "support/TestPictures.h"
@@ -149,5 +149,5 @@ protected:
     }
 
     VekAudioProcessor proc;
-    VekScreen screen{proc};
+    ScreenUnderTest screen{proc};
 };

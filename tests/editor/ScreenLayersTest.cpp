@@ -18,14 +18,14 @@ VekScreen::Layer referenceText(const juce::String& text, float fontHeight, juce:
                                juce::Justification justification, uint32_t colour, uint32_t background = 0u)
 {
     VekScreen::Layer layer;
-    VekScreen::paintLayer(layer,
-                          [&](juce::Graphics& g)
-                          {
-                              g.fillAll(juce::Colour(background));
-                              g.setColour(juce::Colour(colour));
-                              g.setFont(editorfonts::consolas(fontHeight));
-                              g.drawText(text, box, justification, true);
-                          });
+    ScreenUnderTest::paintLayer(layer,
+                                [&](juce::Graphics& g)
+                                {
+                                    g.fillAll(juce::Colour(background));
+                                    g.setColour(juce::Colour(colour));
+                                    g.setFont(editorfonts::consolas(fontHeight));
+                                    g.drawText(text, box, justification, true);
+                                });
     return layer;
 }
 
@@ -448,12 +448,13 @@ TEST_F(ScreenTest, LayerTextIsSetInTheEmbeddedMonospaceFace)
     const auto rightmostInk = [](const juce::String& text)
     {
         VekScreen::Layer layer;
-        VekScreen::paintLayer(layer,
-                              [&text](juce::Graphics& g)
-                              {
-                                  g.setFont(editorfonts::consolas(12.0f));
-                                  drawShadowedText(g, text, 10, 10, 180, juce::Justification::centredLeft);
-                              });
+        ScreenUnderTest::paintLayer(layer,
+                                    [&text](juce::Graphics& g)
+                                    {
+                                        g.setFont(editorfonts::consolas(12.0f));
+                                        drawShadowedText(g, text, 10, 10, 180,
+                                                         juce::Justification::centredLeft);
+                                    });
         int right = -1;
         for (int y = 0; y < 148; ++y)
             for (int x = 0; x < 210; ++x)

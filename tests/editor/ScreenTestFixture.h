@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/VekScreen.h"
+#include "editor/ScreenUnderTest.h"
 #include "engine/VekAudioProcessor.h"
 #include "support/TestPictures.h"
 
@@ -18,7 +18,7 @@ protected:
     void makeScreen()
     {
         screen.reset();
-        screen = std::make_unique<VekScreen>(processor);
+        screen = std::make_unique<ScreenUnderTest>(processor);
         screen->setSize(522, 358);
         screen->seedRandomForTesting(12345);
         screen->setClockForTesting([this] { return clock; });
@@ -78,5 +78,5 @@ protected:
 
     VekAudioProcessor processor;
     juce::uint32 clock = 100000;
-    std::unique_ptr<VekScreen> screen;
+    std::unique_ptr<ScreenUnderTest> screen;
 };
