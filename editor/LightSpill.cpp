@@ -634,6 +634,57 @@ void drawStretchedOver(juce::Graphics& g, juce::Rectangle<int> transparentPixels
     }
 }
 
+juce::RectangleList<int> reachOfChanges(const juce::Image& spill, juce::Image& before)
+{
+    juce::RectangleList<int> reach;
+    if (!before.isValid() || before.getBounds() != spill.getBounds() ||
+        before.getFormat() != spill.getFormat())
+    {
+        before = spill.createCopy();
+        reach.add({0, 0, windowWidth, windowHeight});
+        return reach;
+    }
+
+    // A window pixel reads the spill pixels around its own place: spill
+    // column i reaches window columns 4i - 2 to 4i + 5, and rows alike.
+    // Rows are gathered into bands, so that the window repaints a few large
+    // areas rather than one per spill row.
+    constexpr int rowsPerBand = 8;
+    const juce::Image::BitmapData now(spill, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData then(before, juce::Image::BitmapData::readWrite);
+    for (int band = 0; band < height; band += rowsPerBand)
+    {
+        int firstRow = -1, lastRow = -1, firstColumn = width, lastColumn = -1;
+        for (int j = band; j < std::min(height, band + rowsPerBand); ++j)
+        {
+            const auto* a = reinterpret_cast<const juce::uint32*>(now.getLinePointer(j));
+            auto* b = reinterpret_cast<juce::uint32*>(then.getLinePointer(j));
+            int first = -1, last = -1;
+            for (int i = 0; i < width; ++i)
+                if (a[i] != b[i])
+                {
+                    if (first < 0)
+                        first = i;
+                    last = i;
+                    b[i] = a[i];
+                }
+            if (first < 0)
+                continue;
+            if (firstRow < 0)
+                firstRow = j;
+            lastRow = j;
+            firstColumn = std::min(firstColumn, first);
+            lastColumn = std::max(lastColumn, last);
+        }
+        if (firstRow < 0)
+            continue;
+        const int x0 = std::max(0, 4 * firstColumn - 2), x1 = std::min(windowWidth, 4 * lastColumn + 6);
+        const int y0 = std::max(0, 4 * firstRow - 2), y1 = std::min(windowHeight, 4 * lastRow + 6);
+        reach.add({x0, y0, x1 - x0, y1 - y0});
+    }
+    return reach;
+}
+
 void stretchAndCompose(const juce::Image& spill, juce::Rectangle<int> transparentPixels,
                        const juce::Image& backdrop, const juce::RectangleList<int>& keepBackdrop,
                        juce::Rectangle<int> leftOut, juce::Image& stretched, juce::Image& composed,

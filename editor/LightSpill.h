@@ -52,6 +52,12 @@ void drawStretched(juce::Graphics& g, const juce::Image& spill, juce::Rectangle<
 void drawStretchedOver(juce::Graphics& g, juce::Rectangle<int> transparentPixels,
                        const juce::Image& stretched, const juce::RectangleList<int>& areas);
 
+// The window areas whose pixels differ between an overlay drawn from
+// `before` and one drawn from `spill`, in bands a few spill rows high (all of
+// the window when `before` is not an overlay yet). `before` is left holding
+// `spill`'s pixels, for the next call.
+juce::RectangleList<int> reachOfChanges(const juce::Image& spill, juce::Image& before);
+
 // stretch() and the overlay laid over an opaque backdrop of the window's
 // size as the framework blends an image drawn unscaled at full opacity, in
 // one pass, into an RGB picture (`composed`, made when needed). Inside

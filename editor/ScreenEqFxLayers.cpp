@@ -3,6 +3,8 @@
 #include "engine/ParameterChoices.h"
 
 #include "editor/EditorFonts.h"
+#include "editor/ScreenControls.h"
+#include "engine/ParameterTable.h"
 #include "engine/ValueMappings.h"
 #include "engine/VekAudioProcessor.h"
 
@@ -213,28 +215,6 @@ void drawFrequencyLabels(juce::Graphics& g)
         text(g, label.text, (float)label.x, 137.0f, 20.0f, 8.0f, C);
 }
 
-// Where each page shows the screen's messages: clear of the page's texts
-// (on the EQ page below the longest box of match result lines, which arrives
-// together with "AI MATCHED").
-struct MessagePlace
-{
-    int x, y, width;
-};
-MessagePlace messagePlaceFor(int page)
-{
-    switch (page)
-    {
-    case VekScreen::eqPage:
-        return {70, 122, 132};
-    case VekScreen::delayPage:
-        return {70, 45, 132};
-    case VekScreen::stereoPage:
-        return {70, 96, 132};
-    default: // IMAGER: left of the amount fader
-        return {50, 96, 130};
-    }
-}
-
 void drawKnob(juce::Graphics& g, int cx, int cy, float position, bool active, const char* label,
               const juce::String& value, int labelY)
 {
@@ -295,8 +275,7 @@ void VekScreen::drawEqLayer()
             }
 
             // Under the node menu and the edit box: what the user opened stays on top.
-            const auto place = messagePlaceFor(eqPage);
-            drawMessageOverlay(g, place.x, place.y, place.width);
+            drawMessageOverlay(g, eqPage);
 
             if (nodeMenuBand >= 1 && nodeMenuBand <= param::numBands)
             {
@@ -408,9 +387,12 @@ void VekScreen::drawFxLayer()
                      114.0f, 6.0f, 88.0f, 10.0f, R);
                 font(g, 8.0f);
                 text(g, "SYNC", 33.0f, 19.0f, 40.0f, 8.0f, L);
-                for (int i = 0; i < 6; ++i)
-                    text(g, eqfx::delayDivisionName((float)i),
-                         (float)(int)((0.16f + 0.11666667f * (float)i) * 210.0f), 31.0f, 24.0f, 9.0f, C);
+                for (int i = 0; i < screencontrols::divisionCount; ++i)
+                {
+                    const float u = screencontrols::trackLeft + screencontrols::divisionCellWidth * (float)i;
+                    text(g, eqfx::delayDivisionName((float)i), (float)(int)(u * (float)layerWidth), 31.0f,
+                         24.0f, 9.0f, C);
+                }
                 text(g, "AMOUNT", 33.0f, 63.0f, 60.0f, 8.0f, L);
                 text(g, "PING-PONG", 33.0f, 93.0f, 60.0f, 8.0f, L);
                 text(g, eqfx::percentText(rawValue(tree, "echo"), 100.0f), 144.0f, 63.0f, 40.0f, 8.0f, R);
@@ -451,7 +433,46 @@ void VekScreen::drawFxLayer()
             else
                 return;
 
-            const auto place = messagePlaceFor(shown);
-            drawMessageOverlay(g, place.x, place.y, place.width);
+            drawMessageOverlay(g, shown);
         });
+}
+
+void VekScreen::refreshEqLayer()
+{
+    const auto raw = [this](int index) { return processor->raw(index); };
+    double key = (matchLines.isEmpty() ? 0.0 : 999.0) + 977.0 * eqDragNode + lowCutHz + 3.1 * highCutHz +
+                 37.7 * nodeMenuBand + 17.3 * nodeMenuHover + 0.11 * nodeMenuX + 0.13 * nodeMenuY +
+                 61.1 * editBoxBand + 13.9 * editBoxHover + 0.17 * editBoxX + 0.19 * editBoxY +
+                 211.7 * matchLinesVersion;
+    for (int b = 0; b < param::numBands; ++b)
+    {
+        const auto field = [&raw, b](param::BandField name) { return raw(param::bandIndex(b, name)); };
+        const double type = juce::jlimit(0L, 3L, std::lround(field(param::bandType)));
+        const double chan = juce::jlimit(0L, 2L, std::lround(field(param::bandChannel)));
+        key += (11.0 + 13.0 * b) * (field(param::bandFreq) + 0.7 * field(param::bandGain) +
+                                    0.3 * field(param::bandQ) + (field(param::bandOn) > 0.5f ? 100.0 : 0.0) +
+                                    (field(param::bandDyn) > 0.5f ? 55.0 : 0.0) + 7.7 * type + 3.3 * chan);
+    }
+    if (std::abs(key - eqLayerKey) > 0.0001)
+    {
+        eqLayerKey = key;
+        drawEqLayer();
+    }
+}
+
+void VekScreen::refreshFxLayer()
+{
+    const auto& f = frame;
+    double key = 1000.0 * page + 7.0 * f.echo + 13.0 * f.dlypp + 17.0 * f.width + 23.0 * f.imager +
+                 31.0 * f.division + 41.0 * f.crossoverX + 0.37 * std::trunc(0.05f * f.echoDelayMs) +
+                 97.0 * fxDragControl;
+    // The STEREO readout shows the correlation with two decimals, so the
+    // layer follows it at that step and no finer.
+    if (page == stereoPage)
+        key += 0.29 * std::lround(100.0f * f.corr);
+    if (std::abs(key - fxLayerKey) > 0.0001)
+    {
+        fxLayerKey = key;
+        drawFxLayer();
+    }
 }

@@ -1,3 +1,4 @@
+#include "editor/ScreenControls.h"
 #include "editor/VectorPaths.h"
 #include "editor/VekScreen.h"
 #include "engine/ParameterChoices.h"
@@ -397,12 +398,30 @@ KORVALEN_WITH_AVX2(void, tubeColourRow,
                    (work, bright, grain, rowGain, grilleRed, grilleGreen, grilleBlue, red, green, blue, dest))
 } // namespace
 
+struct VekScreen::SpillSums
+{
+    std::array<uint32_t, 192 * 3> cellSum{};
+    std::array<uint32_t, 192> cellCount{};
+    uint32_t totalSum[3]{}, totalCount = 0;
+};
+
 void VekScreen::renderFrame()
 {
-    auto& f = frame;
     ++renderedFrames;
+    readFrameInputs();
+    updateShownPageData();
+    placePointer();
+    composeRows();
+    if (powerState == flashState || powerState == onState)
+        addGlitches();
+    SpillSums sums;
+    copyThroughTube(sums);
+    spillColours(sums);
+}
 
-    // 1. Frame inputs and the power-state factors.
+void VekScreen::readFrameInputs()
+{
+    auto& f = frame;
     f.amount = amountParam != nullptr ? amountParam->getValue() : 0.5f;
     f.rate = rateParam != nullptr ? rateParam->getValue() : 0.62f;
     const int s = powerState;
@@ -425,77 +444,40 @@ void VekScreen::renderFrame()
     f.width = raw(param::width);
     f.imager = raw(param::imager);
     f.division = (int)juce::jlimit(0L, 5L, std::lround(raw(param::dlydiv)));
-    f.crossoverX = std::log(80.0f * std::pow(7.5f, raw(param::imgxov)) / 30.0f) / std::log(600.0f);
+    f.crossoverX = screencontrols::crossoverU(raw(param::imgxov));
     f.echoDelayMs = processor->echoDelayMs.load(std::memory_order_relaxed);
     f.corr = juce::jlimit(-1.0f, 1.0f, processor->stereoCorrelation.load(std::memory_order_relaxed));
-    {
-        const auto& item = tweakItems[(size_t)juce::jlimit(0, numTweakItems - 1, tweakIndex)];
-        const auto* tp = parameters->getParameter(param::idOf(item.parameter));
-        f.tv = tp != nullptr ? tp->getValue() : 0.0f;
-    }
+    const auto& item = tweakItems[(size_t)juce::jlimit(0, numTweakItems - 1, tweakIndex)];
+    const auto* tp = parameters->getParameter(param::idOf(item.parameter));
+    f.tv = tp != nullptr ? tp->getValue() : 0.0f;
+}
 
-    // 2. Layer signatures of the shown page.
-    if (f.screenOn)
+void VekScreen::updateShownPageData()
+{
+    const auto& shown = pageRow(page);
+    if (frame.screenOn)
     {
-        if (page == delayPage || page == stereoPage || page == imagerPage)
-        {
-            double key = 1000.0 * page + 7.0 * f.echo + 13.0 * f.dlypp + 17.0 * f.width + 23.0 * f.imager +
-                         31.0 * f.division + 41.0 * f.crossoverX + 0.37 * std::trunc(0.05f * f.echoDelayMs) +
-                         97.0 * fxDragControl;
-            // The STEREO readout shows the correlation with two decimals, so the
-            // layer follows it at that step and no finer.
-            if (page == stereoPage)
-                key += 0.29 * std::lround(100.0f * f.corr);
-            if (std::abs(key - fxLayerKey) > 0.0001)
-            {
-                fxLayerKey = key;
-                drawFxLayer();
-            }
-        }
-        else if (page == tweakPage && std::abs(f.tv - tweakValue) > 0.004f)
-        {
-            drawTweakLayer();
-        }
-    }
-
-    // 3. Display data.
-    if (f.screenOn)
-    {
-        if (page == eqPage || page == imagerPage)
+        if ((shown.steps & gridLinesStep) != 0)
             updateGridLines();
-        if (page == eqPage)
-        {
+        if ((shown.steps & eqCurvesStep) != 0)
             updateEqCurves();
-            double key = (matchLines.isEmpty() ? 0.0 : 999.0) + 977.0 * eqDragNode + lowCutHz +
-                         3.1 * highCutHz + 37.7 * nodeMenuBand + 17.3 * nodeMenuHover + 0.11 * nodeMenuX +
-                         0.13 * nodeMenuY + 61.1 * editBoxBand + 13.9 * editBoxHover + 0.17 * editBoxX +
-                         0.19 * editBoxY + 211.7 * matchLinesVersion;
-            for (int b = 0; b < param::numBands; ++b)
-            {
-                const auto field = [&raw, b](param::BandField name)
-                { return raw(param::bandIndex(b, name)); };
-                const double type = juce::jlimit(0L, 3L, std::lround(field(param::bandType)));
-                const double chan = juce::jlimit(0L, 2L, std::lround(field(param::bandChannel)));
-                key += (11.0 + 13.0 * b) *
-                       (field(param::bandFreq) + 0.7 * field(param::bandGain) + 0.3 * field(param::bandQ) +
-                        (field(param::bandOn) > 0.5f ? 100.0 : 0.0) +
-                        (field(param::bandDyn) > 0.5f ? 55.0 : 0.0) + 7.7 * type + 3.3 * chan);
-            }
-            if (std::abs(key - eqLayerKey) > 0.0001)
-            {
-                eqLayerKey = key;
-                drawEqLayer();
-            }
-        }
-        if (page == playPage || page == scopePage)
+        if ((shown.steps & scopeColumnsStep) != 0)
             updateScopeColumns();
+        if (shown.refreshLayer != nullptr)
+            (this->*shown.refreshLayer)();
     }
-    if (f.screenOn && powerOn && ((page == scopePage && scopeMode == oscilloscopeView) || page == stereoPage))
+    const bool persistent =
+        (shown.steps & persistenceStep) != 0 ||
+        ((shown.steps & oscilloscopePersistenceStep) != 0 && scopeMode == oscilloscopeView);
+    if (frame.screenOn && powerOn && persistent)
         updatePersistence();
     else
         beamPrevValid = false;
+}
 
-    // 4. Pointer and PLAY dot.
+void VekScreen::placePointer()
+{
+    auto& f = frame;
     const float w = (float)getWidth(), h = (float)getHeight();
     f.pointerValid = f.screenOn && pointerX > -100.0f && w > 0.0f && h > 0.0f;
     if (f.pointerValid)
@@ -510,51 +492,18 @@ void VekScreen::renderFrame()
         f.pu = f.pv = 0.0f;
     }
     f.aspect = h > 0.0f ? w / h : 1.42f;
-    f.dotX = 2.0f * f.amount - 1.0f;
-    f.dotY = 1.0f - 2.0f * f.rate;
-    if (xyDragging && f.pointerValid)
-    {
-        f.dotX = f.pu * f.iH;
-        f.dotY = f.pv * f.iV;
-    }
+    const auto dot = xyPadDot(f);
+    f.dotX = dot.x;
+    f.dotY = dot.y;
     f.aA = 0.11f * animPhase;
     f.aB = 0.07f * animPhase;
+}
 
-    // 5. Composition, row by row.
+void VekScreen::composeRows()
+{
+    const auto& f = frame;
     const auto& geo = tube();
     ScreenRow row;
-    alignas(32) std::array<int32_t, W> layerIndex;
-    alignas(32) std::array<uint32_t, W> layerPixel;
-    const Layer* layer = nullptr;
-    bool overMode = false;
-    Rgb base{4.0f, 6.0f, 8.0f};
-    switch (page)
-    {
-    case setupPage:
-        layer = &setupLayer;
-        break;
-    case tweakPage:
-        layer = &tweakLayer;
-        base = {5.0f, 9.0f, 7.0f};
-        break;
-    case scopePage:
-        base = {4.0f, 4.0f, 6.0f};
-        break;
-    case eqPage:
-    case delayPage:
-    case stereoPage:
-    case imagerPage:
-        layer = page == eqPage ? &eqLayer : &fxLayer;
-        overMode = true;
-        break;
-    default:
-        break;
-    }
-    const float iH = f.iH, iV = f.iV;
-    const float ls = 0.055f * f.lineWidth * f.lineWidth + 0.0012f;
-    const float linePeak = 2.5f - 1.4f * f.lineWidth;
-    const float br = f.brightness;
-
     for (int r = 0; r < H; ++r)
     {
         rowJitter[(size_t)r] = 0.8f * rowJitter[(size_t)r] + 0.004f * (random.nextFloat() - 0.5f);
@@ -584,7 +533,7 @@ void VekScreen::renderFrame()
         const float* kb = geo.kb.data() + rowStart;
         const float* vignette = geo.vignette.data() + rowStart;
         const float widest =
-            faceRow(geo.nx.data(), kb, vignette, ny, jitter, iH, iV, roll, c0, c1, row, bright);
+            faceRow(geo.nx.data(), kb, vignette, ny, jitter, f.iH, f.iV, roll, c0, c1, row, bright);
         // Only the pointer reads the picture-centred x and the barrel factor.
         if (f.pointerValid)
         {
@@ -592,258 +541,248 @@ void VekScreen::renderFrame()
             std::copy(kb + c0, kb + c1, row.kb.begin() + c0);
         }
 
-        const auto fill = [&row, c0, c1](Rgb colour)
-        {
-            std::fill(row.red.begin() + c0, row.red.begin() + c1, colour.r);
-            std::fill(row.green.begin() + c0, row.green.begin() + c1, colour.g);
-            std::fill(row.blue.begin() + c0, row.blue.begin() + c1, colour.b);
-        };
-
-        if (s == offState)
-            fill({10.0f, 11.0f, 14.0f});
-        else if (s == lineState)
-        {
-            for (int c = c0; c < c1; ++c)
-            {
-                const float v = ny * kb[c];
-                const float e = 255.0f * std::min(std::exp(-(v * v) / ls) * linePeak, 1.0f);
-                row.red[(size_t)c] = row.green[(size_t)c] = e;
-                row.blue[(size_t)c] = std::min(1.03f * e, 255.0f);
-            }
-        }
-        else if (s == flashState)
-        {
-            for (int c = c0; c < c1; ++c)
-            {
-                if (widest > 1.12f &&
-                    (std::abs(row.U[(size_t)c]) > 1.12f || std::abs(row.V[(size_t)c]) > 1.12f))
-                {
-                    row.red[(size_t)c] = row.green[(size_t)c] = 3.0f;
-                    row.blue[(size_t)c] = 5.0f;
-                    continue;
-                }
-                const float T = row.T[(size_t)c];
-                row.red[(size_t)c] = 43.0f - 21.0f * T;
-                row.green[(size_t)c] = 58.0f - 26.0f * T;
-                row.blue[(size_t)c] = 196.0f - 58.0f * T;
-                uint32_t px;
-                if (layerPixelAt(splashLayer, row.U[(size_t)c], row.V[(size_t)c], px) && (px >> 24) > 120u)
-                {
-                    row.red[(size_t)c] = 244.0f;
-                    row.green[(size_t)c] = 245.0f;
-                    row.blue[(size_t)c] = 248.0f;
-                }
-            }
-        }
+        if (powerState == offState)
+            fillRow(row, 10.0f, 11.0f, 14.0f);
+        else if (powerState == lineState)
+            drawSwitchOnLine(row, kb);
+        else if (powerState == flashState)
+            drawSplashRow(row, widest);
         else
+            drawPageRow(row, widest, geo.osdX.data() + rowStart, geo.osdY.data() + rowStart);
+
+        packRow(geo.alpha.data() + rowStart, row, f.brightness, c0, c1, work, bright);
+    }
+}
+
+void VekScreen::fillRow(ScreenRow& row, float red, float green, float blue)
+{
+    std::fill(row.red.begin() + row.first, row.red.begin() + row.end, red);
+    std::fill(row.green.begin() + row.first, row.green.begin() + row.end, green);
+    std::fill(row.blue.begin() + row.first, row.blue.begin() + row.end, blue);
+}
+
+void VekScreen::drawSwitchOnLine(ScreenRow& row, const float* kb) const
+{
+    const float lw = frame.lineWidth;
+    const float ls = 0.055f * lw * lw + 0.0012f;
+    const float linePeak = 2.5f - 1.4f * lw;
+    for (int c = row.first; c < row.end; ++c)
+    {
+        const float v = row.ny * kb[c];
+        const float e = 255.0f * std::min(std::exp(-(v * v) / ls) * linePeak, 1.0f);
+        row.red[(size_t)c] = row.green[(size_t)c] = e;
+        row.blue[(size_t)c] = std::min(1.03f * e, 255.0f);
+    }
+}
+
+void VekScreen::drawSplashRow(ScreenRow& row, float widest) const
+{
+    for (int c = row.first; c < row.end; ++c)
+    {
+        if (widest > 1.12f && (std::abs(row.U[(size_t)c]) > 1.12f || std::abs(row.V[(size_t)c]) > 1.12f))
         {
-            if (page == setupPage)
-            {
-                for (int c = c0; c < c1; ++c)
-                {
-                    const float T = row.T[(size_t)c];
-                    row.red[(size_t)c] = 38.0f - 20.0f * T;
-                    row.green[(size_t)c] = 56.0f - 28.0f * T;
-                    row.blue[(size_t)c] = 190.0f - 60.0f * T;
-                }
-            }
-            else if (page != playPage)
-                fill(base);
-
-            switch (page)
-            {
-            case playPage:
-                drawPlayPicture(row);
-                break;
-            case scopePage:
-                drawScopePicture(row);
-                break;
-            case tweakPage:
-                drawTweakPicture(row);
-                break;
-            case eqPage:
-                drawEqPicture(row);
-                break;
-            case delayPage:
-                drawDelayPicture(row);
-                break;
-            case stereoPage:
-                drawStereoPicture(row);
-                break;
-            case imagerPage:
-                drawImagerPicture(row);
-                break;
-            default:
-                break;
-            }
-
-            const bool outerPixels = widest > 1.12f;
-            if (layer != nullptr)
-            {
-                layerIndices(row.U.data(), row.V.data(), 1.0f, 1.0f, c0, c1, layerIndex.data());
-                readLayer(*layer, layerIndex.data(), c0, c1, layerPixel.data());
-            }
-            else
-            {
-                std::fill(layerPixel.begin() + c0, layerPixel.begin() + c1, 0u);
-            }
-            layerOverRow(layerPixel.data(), overMode, outerPixels, c0, c1, row);
-
-            if (s == onState || s == collapseState)
-            {
-                if (f.matchState != (int)MatchState::idle)
-                    drawListenProgressOverlay(row);
-
-                // The SCOPE page shows its messages where the PLAY page does, in
-                // the same style; with none showing it has nothing to draw.
-                const Layer* osdLayer =
-                    page == playPage ? &playLayer
-                                     : (page == scopePage && toastVisible ? &scopeMessageLayer : nullptr);
-                if (osdLayer != nullptr)
-                {
-                    layerIndices(geo.osdX.data() + rowStart, geo.osdY.data() + rowStart, iH, iV, c0, c1,
-                                 layerIndex.data());
-                    readLayer(*osdLayer, layerIndex.data(), c0, c1, layerPixel.data());
-                    textOverRow(layerPixel.data(), c0, c1, row);
-                }
-
-                if (f.pointerValid)
-                    drawPointerOverlay(row);
-            }
+            row.red[(size_t)c] = row.green[(size_t)c] = 3.0f;
+            row.blue[(size_t)c] = 5.0f;
+            continue;
         }
+        const float T = row.T[(size_t)c];
+        row.red[(size_t)c] = 43.0f - 21.0f * T;
+        row.green[(size_t)c] = 58.0f - 26.0f * T;
+        row.blue[(size_t)c] = 196.0f - 58.0f * T;
+        uint32_t px;
+        if (layerPixelAt(splashLayer, row.U[(size_t)c], row.V[(size_t)c], px) && (px >> 24) > 120u)
+        {
+            row.red[(size_t)c] = 244.0f;
+            row.green[(size_t)c] = 245.0f;
+            row.blue[(size_t)c] = 248.0f;
+        }
+    }
+}
 
-        packRow(geo.alpha.data() + rowStart, row, br, c0, c1, work, bright);
+void VekScreen::drawPageRow(ScreenRow& row, float widest, const float* osdX, const float* osdY) const
+{
+    const auto& shown = pageRow(page);
+    const int c0 = row.first, c1 = row.end;
+    if (shown.hasBase)
+    {
+        const auto& base = shown.base;
+        if (base.redFall == 0.0f && base.greenFall == 0.0f && base.blueFall == 0.0f)
+            fillRow(row, base.red, base.green, base.blue);
+        else
+            for (int c = c0; c < c1; ++c)
+            {
+                const float T = row.T[(size_t)c];
+                row.red[(size_t)c] = base.red - base.redFall * T;
+                row.green[(size_t)c] = base.green - base.greenFall * T;
+                row.blue[(size_t)c] = base.blue - base.blueFall * T;
+            }
+    }
+    if (shown.picture != nullptr)
+        (this->*shown.picture)(row);
+
+    alignas(32) std::array<int32_t, W> layerIndex;
+    alignas(32) std::array<uint32_t, W> layerPixel;
+    const bool pageLayer = shown.blend == replaceLayer || shown.blend == overLayer;
+    if (pageLayer)
+    {
+        layerIndices(row.U.data(), row.V.data(), 1.0f, 1.0f, c0, c1, layerIndex.data());
+        readLayer(this->*shown.layer, layerIndex.data(), c0, c1, layerPixel.data());
+    }
+    else
+    {
+        std::fill(layerPixel.begin() + c0, layerPixel.begin() + c1, 0u);
+    }
+    layerOverRow(layerPixel.data(), shown.blend == overLayer, widest > 1.12f, c0, c1, row);
+
+    if (frame.matchState != (int)MatchState::idle)
+        drawListenProgressOverlay(row);
+
+    const bool text = shown.blend == textLayer || (shown.blend == messageTextLayer && toastVisible);
+    if (text)
+    {
+        layerIndices(osdX, osdY, frame.iH, frame.iV, c0, c1, layerIndex.data());
+        readLayer(this->*shown.layer, layerIndex.data(), c0, c1, layerPixel.data());
+        textOverRow(layerPixel.data(), c0, c1, row);
     }
 
-    // 6. Glitches.
-    if (s == flashState || s == onState)
+    if (frame.pointerValid)
+        drawPointerOverlay(row);
+}
+
+void VekScreen::addGlitches()
+{
+    if (random.nextFloat() < 0.045f * frame.rate + 0.018f)
     {
-        if (random.nextFloat() < 0.045f * f.rate + 0.018f)
-        {
-            const int y0 = random.nextInt(H);
-            const int n = random.nextInt(3) + 1;
-            const int shift = random.nextInt(9) + 3;
-            for (int y = y0; y < std::min(y0 + n, H); ++y)
-                shiftRowRight(framePixels.data() + (size_t)(y * W), shift);
-        }
-        if (burstFrames <= 0 && random.nextFloat() < 0.009f * f.rate + 0.005f)
-        {
-            burstFrames = random.nextInt(5) + 2;
-            burstRow = random.nextInt(192);
-            burstHeight = random.nextInt(44) + 14;
-            burstSeed = random.nextInt(1073741824);
-            burstAmp = 8.0f + 30.0f * random.nextFloat();
-        }
-        if (burstFrames > 0)
-        {
-            const uint32_t k = (uint32_t)--burstFrames;
-            const uint32_t seed = (uint32_t)burstSeed;
-            for (int m = 0; m < burstHeight; ++m)
+        const int y0 = random.nextInt(H);
+        const int n = random.nextInt(3) + 1;
+        const int shift = random.nextInt(9) + 3;
+        for (int y = y0; y < std::min(y0 + n, H); ++y)
+            shiftRowRight(framePixels.data() + (size_t)(y * W), shift);
+    }
+    if (burstFrames <= 0 && random.nextFloat() < 0.009f * frame.rate + 0.005f)
+    {
+        burstFrames = random.nextInt(5) + 2;
+        burstRow = random.nextInt(192);
+        burstHeight = random.nextInt(44) + 14;
+        burstSeed = random.nextInt(1073741824);
+        burstAmp = 8.0f + 30.0f * random.nextFloat();
+    }
+    if (burstFrames > 0)
+        drawBurst();
+}
+
+// A burst: a band of rows torn right in steps of four with blue pulled
+// further, and a few blocks of eight by eight pixels averaged.
+void VekScreen::drawBurst()
+{
+    const uint32_t k = (uint32_t)--burstFrames;
+    const uint32_t seed = (uint32_t)burstSeed;
+    for (int m = 0; m < burstHeight; ++m)
+    {
+        const int r = burstRow + m;
+        if (r >= H)
+            break;
+        const uint32_t hh = (uint32_t)(m / 6) * 374761393u ^ k * 668265263u ^ seed;
+        const int shift = (int)((screenHashMix(hh) + 0.3f) * burstAmp) & ~3;
+        if (shift <= 0)
+            continue;
+        uint32_t* line = framePixels.data() + (size_t)(r * W);
+        shiftRowRight(line, shift);
+        for (int c = W - 1; c >= 6; --c)
+            line[c] = (line[c] & 0xffffff00u) | (line[c - 6] & 0xffu);
+    }
+    for (uint32_t j = 0; j <= (seed & 1u); ++j)
+    {
+        const uint32_t h0 = (seed & 0xFFFFu) * 668265263u ^ j * 374761393u;
+        const float fa = screenHashMix(h0 ^ 0x71u), fb = screenHashMix(h0 ^ 0x93u);
+        const int x0 = (int)(256.0f * fa) & ~7;
+        const int y0 = juce::jlimit(0, 216, (burstRow - (int)(-60.0f * (fb - 0.3f))) & ~7);
+        const int y1 = std::min(y0 + 16 + ((int)(24.0f * fa) & ~7), H);
+        const int x1 = std::min(x0 + 48 + ((int)(72.0f * fb) & ~7), W);
+        for (int by = y0; by + 8 <= y1; by += 8)
+            for (int bx = x0; bx + 8 <= x1; bx += 8)
             {
-                const int r = burstRow + m;
-                if (r >= H)
-                    break;
-                const uint32_t hh = (uint32_t)(m / 6) * 374761393u ^ k * 668265263u ^ seed;
-                const int shift = (int)((screenHashMix(hh) + 0.3f) * burstAmp) & ~3;
-                if (shift <= 0)
-                    continue;
-                uint32_t* line = framePixels.data() + (size_t)(r * W);
-                shiftRowRight(line, shift);
-                for (int c = W - 1; c >= 6; --c)
-                    line[c] = (line[c] & 0xffffff00u) | (line[c - 6] & 0xffu);
-            }
-            for (uint32_t j = 0; j <= (seed & 1u); ++j)
-            {
-                const uint32_t h0 = (seed & 0xFFFFu) * 668265263u ^ j * 374761393u;
-                const float fa = screenHashMix(h0 ^ 0x71u), fb = screenHashMix(h0 ^ 0x93u);
-                const int x0 = (int)(256.0f * fa) & ~7;
-                const int y0 = juce::jlimit(0, 216, (burstRow - (int)(-60.0f * (fb - 0.3f))) & ~7);
-                const int y1 = std::min(y0 + 16 + ((int)(24.0f * fa) & ~7), H);
-                const int x1 = std::min(x0 + 48 + ((int)(72.0f * fb) & ~7), W);
-                for (int by = y0; by + 8 <= y1; by += 8)
-                    for (int bx = x0; bx + 8 <= x1; bx += 8)
+                uint32_t sr = 0, sg = 0, sb = 0;
+                for (int y = by; y < by + 8; ++y)
+                    for (int x = bx; x < bx + 8; ++x)
                     {
-                        uint32_t sr = 0, sg = 0, sb = 0;
-                        for (int y = by; y < by + 8; ++y)
-                            for (int x = bx; x < bx + 8; ++x)
-                            {
-                                const uint32_t px = framePixels[(size_t)(y * W + x)];
-                                sr += (px >> 16) & 0xffu;
-                                sg += (px >> 8) & 0xffu;
-                                sb += px & 0xffu;
-                            }
-                        const uint32_t mean = (sr >> 6) << 16 | (sg >> 6) << 8 | (sb >> 6);
-                        for (int y = by; y < by + 8; ++y)
-                            for (int x = bx; x < bx + 8; ++x)
-                            {
-                                auto& px = framePixels[(size_t)(y * W + x)];
-                                px = (px & 0xff000000u) | mean;
-                            }
+                        const uint32_t px = framePixels[(size_t)(y * W + x)];
+                        sr += (px >> 16) & 0xffu;
+                        sg += (px >> 8) & 0xffu;
+                        sb += px & 0xffu;
+                    }
+                const uint32_t mean = (sr >> 6) << 16 | (sg >> 6) << 8 | (sb >> 6);
+                for (int y = by; y < by + 8; ++y)
+                    for (int x = bx; x < bx + 8; ++x)
+                    {
+                        auto& px = framePixels[(size_t)(y * W + x)];
+                        px = (px & 0xff000000u) | mean;
                     }
             }
-        }
     }
+}
 
-    // 7. Copy through the tube's colour processing; 8. spill colours.
-    std::array<uint32_t, 192 * 3> cellSum{};
-    std::array<uint32_t, 192> cellCount{};
-    uint32_t totalSum[3]{}, totalCount = 0;
+void VekScreen::copyThroughTube(SpillSums& sums)
+{
+    // Grille gains by column (c mod 3) for red, green and blue.
+    static const auto grille = []
     {
-        // Grille gains by column (c mod 3) for red, green and blue.
-        static const auto grille = []
+        std::array<std::array<float, W>, 3> gains{};
+        for (int c = 0; c < W; ++c)
+            for (int k = 0; k < 3; ++k)
+                gains[(size_t)k][(size_t)c] = c % 3 == k ? 1.06f : 0.962f;
+        return gains;
+    }();
+    InlineRandom noise(random);
+    juce::Image::BitmapData out(picture, juce::Image::BitmapData::writeOnly);
+    alignas(32) std::array<float, W> grain, draws;
+    alignas(32) std::array<uint32_t, W> red, green, blue;
+    for (int r = 0; r < H; ++r)
+    {
+        const uint32_t* work = framePixels.data() + (size_t)(r * W);
+        const uint8_t* bright = brightnessMap.data() + (size_t)(r * W);
+        auto* dest = reinterpret_cast<uint32_t*>(out.getLinePointer(r));
+        // The generator is drawn once per visible pixel, in order.
+        int visible = 0;
+        for (int c = 0; c < W; ++c)
+            visible += (work[c] >> 24) != 0 ? 1 : 0;
+        noise.nextFloats(draws.data(), visible);
+        for (int c = 0, k = 0; c < W; ++c)
+            grain[(size_t)c] = (work[c] >> 24) != 0 ? 9.0f * (draws[(size_t)k++] - 0.5f) : 0.0f;
+        tubeColourRow(work, bright, grain.data(), (r & 1) != 0 ? 0.87f : 1.02f, grille[0].data(),
+                      grille[1].data(), grille[2].data(), red.data(), green.data(), blue.data(), dest);
+        if ((r & 7) != 0)
+            continue;
+        for (int c = 0; c < W; c += 8)
         {
-            std::array<std::array<float, W>, 3> gains{};
-            for (int c = 0; c < W; ++c)
-                for (int k = 0; k < 3; ++k)
-                    gains[(size_t)k][(size_t)c] = c % 3 == k ? 1.06f : 0.962f;
-            return gains;
-        }();
-        InlineRandom noise(random);
-        juce::Image::BitmapData out(picture, juce::Image::BitmapData::writeOnly);
-        alignas(32) std::array<float, W> grain, draws;
-        alignas(32) std::array<uint32_t, W> red, green, blue;
-        for (int r = 0; r < H; ++r)
-        {
-            const uint32_t* work = framePixels.data() + (size_t)(r * W);
-            const uint8_t* bright = brightnessMap.data() + (size_t)(r * W);
-            auto* dest = reinterpret_cast<uint32_t*>(out.getLinePointer(r));
-            // The generator is drawn once per visible pixel, in order.
-            int visible = 0;
-            for (int c = 0; c < W; ++c)
-                visible += (work[c] >> 24) != 0 ? 1 : 0;
-            noise.nextFloats(draws.data(), visible);
-            for (int c = 0, k = 0; c < W; ++c)
-                grain[(size_t)c] = (work[c] >> 24) != 0 ? 9.0f * (draws[(size_t)k++] - 0.5f) : 0.0f;
-            tubeColourRow(work, bright, grain.data(), (r & 1) != 0 ? 0.87f : 1.02f, grille[0].data(),
-                          grille[1].data(), grille[2].data(), red.data(), green.data(), blue.data(), dest);
-            if ((r & 7) != 0)
+            if ((work[c] >> 24) == 0)
                 continue;
-            for (int c = 0; c < W; c += 8)
-            {
-                if ((work[c] >> 24) == 0)
-                    continue;
-                const int cell = std::min(12 * r / H, 11) * 16 + std::min(16 * c / W, 15);
-                cellSum[(size_t)cell * 3] += red[(size_t)c];
-                cellSum[(size_t)cell * 3 + 1] += green[(size_t)c];
-                cellSum[(size_t)cell * 3 + 2] += blue[(size_t)c];
-                ++cellCount[(size_t)cell];
-                totalSum[0] += red[(size_t)c];
-                totalSum[1] += green[(size_t)c];
-                totalSum[2] += blue[(size_t)c];
-                ++totalCount;
-            }
+            const int cell = std::min(12 * r / H, 11) * 16 + std::min(16 * c / W, 15);
+            sums.cellSum[(size_t)cell * 3] += red[(size_t)c];
+            sums.cellSum[(size_t)cell * 3 + 1] += green[(size_t)c];
+            sums.cellSum[(size_t)cell * 3 + 2] += blue[(size_t)c];
+            ++sums.cellCount[(size_t)cell];
+            sums.totalSum[0] += red[(size_t)c];
+            sums.totalSum[1] += green[(size_t)c];
+            sums.totalSum[2] += blue[(size_t)c];
+            ++sums.totalCount;
         }
     }
+}
 
-    if (totalCount > 0)
-        spillTint = juce::Colour((uint8_t)(totalSum[0] / totalCount), (uint8_t)(totalSum[1] / totalCount),
-                                 (uint8_t)(totalSum[2] / totalCount));
+void VekScreen::spillColours(const SpillSums& sums)
+{
+    if (sums.totalCount > 0)
+        spillTint = juce::Colour((uint8_t)(sums.totalSum[0] / sums.totalCount),
+                                 (uint8_t)(sums.totalSum[1] / sums.totalCount),
+                                 (uint8_t)(sums.totalSum[2] / sums.totalCount));
     for (size_t i = 0; i < spillGrid.size(); ++i)
     {
-        const uint32_t n = cellCount[i];
-        spillGrid[i] = n > 0 ? juce::Colour((uint8_t)(cellSum[i * 3] / n), (uint8_t)(cellSum[i * 3 + 1] / n),
-                                            (uint8_t)(cellSum[i * 3 + 2] / n))
-                                   .getARGB()
-                             : spillTint.getARGB();
+        const uint32_t n = sums.cellCount[i];
+        spillGrid[i] =
+            n > 0 ? juce::Colour((uint8_t)(sums.cellSum[i * 3] / n), (uint8_t)(sums.cellSum[i * 3 + 1] / n),
+                                 (uint8_t)(sums.cellSum[i * 3 + 2] / n))
+                        .getARGB()
+                  : spillTint.getARGB();
     }
 }

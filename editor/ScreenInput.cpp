@@ -1,11 +1,14 @@
 #include "editor/VekScreen.h"
 
 #include "editor/PresetCode.h"
+#include "editor/ScreenControls.h"
 #include "engine/ParameterGesture.h"
 #include "engine/VekAudioProcessor.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace sc = screencontrols;
 
 namespace
 {
@@ -13,53 +16,29 @@ constexpr const char* scopeModeNames[3]{"WAVE", "OSCILLOSCOPE", "RING"};
 constexpr const char* divisionNames[6]{"FREE", "1/16", "1/8", "1/8D", "1/4", "1/2"};
 constexpr int aiButton = 4;
 
-enum FxControl : int
+// Each effect control's parameter and page.
+struct FxControlPlace
 {
-    noControl = 0,
-    echoControl = 1,
-    pingPongControl = 2,
-    widthControl = 3,
-    crossoverControl = 4,
-    imagerControl = 5
+    const char* parameterId;
+    int page;
 };
-
-const char* fxControlParameterId(int control)
+FxControlPlace fxControlPlace(int control)
 {
     switch (control)
     {
-    case echoControl:
-        return "echo";
-    case pingPongControl:
-        return "dlypp";
-    case widthControl:
-        return "width";
-    case crossoverControl:
-        return "imgxov";
-    case imagerControl:
-        return "imager";
+    case VekScreen::echoControl:
+        return {"echo", VekScreen::delayPage};
+    case VekScreen::pingPongControl:
+        return {"dlypp", VekScreen::delayPage};
+    case VekScreen::widthControl:
+        return {"width", VekScreen::stereoPage};
+    case VekScreen::crossoverControl:
+        return {"imgxov", VekScreen::imagerPage};
+    case VekScreen::imagerControl:
+        return {"imager", VekScreen::imagerPage};
     default:
-        return nullptr;
+        return {nullptr, -1};
     }
-}
-
-// The page on which the drag under way began, -1 when there is none.
-int pageOfDrag(const VekScreen& s)
-{
-    if (s.xyDragging)
-        return VekScreen::playPage;
-    if (s.setupBarDrag)
-        return VekScreen::setupPage;
-    if (s.tweakDrag)
-        return VekScreen::tweakPage;
-    if (s.fxDragControl == echoControl || s.fxDragControl == pingPongControl)
-        return VekScreen::delayPage;
-    if (s.fxDragControl == widthControl)
-        return VekScreen::stereoPage;
-    if (s.fxDragControl == crossoverControl || s.fxDragControl == imagerControl)
-        return VekScreen::imagerPage;
-    if (s.eqDragNode >= 0 || s.editBoxDrag >= 0 || s.editBoxMoving)
-        return VekScreen::eqPage;
-    return -1;
 }
 
 // Ends whatever drag is under way with every gesture it holds open, so that
@@ -67,13 +46,13 @@ int pageOfDrag(const VekScreen& s)
 void endDrag(VekScreen& s)
 {
     const bool holdsGesture =
-        s.editBoxDrag >= 0 || s.fxDragControl != noControl || s.setupBarDrag || s.tweakDrag;
+        s.editBoxDrag >= 0 || s.fxDragControl != VekScreen::noControl || s.setupBarDrag || s.tweakDrag;
     if (holdsGesture && s.gestureParameter != nullptr)
         s.gestureParameter->endChangeGesture();
     s.gestureParameter = nullptr;
     s.editBoxMoving = false;
     s.editBoxDrag = -1;
-    s.fxDragControl = noControl;
+    s.fxDragControl = VekScreen::noControl;
     s.setupBarDrag = false;
     s.tweakDrag = false;
     s.eqDragNode = -1; // node drags hold no gesture
@@ -97,11 +76,26 @@ bool isUsable(const juce::MouseEvent& e)
 // A drag never moves a control of a page other than the one it began on.
 void endDragLeftBehind(VekScreen& s)
 {
-    const int dragPage = pageOfDrag(s);
+    const int dragPage = s.dragPage();
     if (dragPage >= 0 && dragPage != s.page)
         endDrag(s);
 }
 } // namespace
+
+int VekScreen::dragPage() const
+{
+    if (xyDragging)
+        return playPage;
+    if (setupBarDrag)
+        return setupPage;
+    if (tweakDrag)
+        return tweakPage;
+    if (fxDragControl != noControl)
+        return fxControlPlace(fxDragControl).page;
+    if (eqDragNode >= 0 || editBoxDrag >= 0 || editBoxMoving)
+        return eqPage;
+    return -1;
+}
 
 VekScreen::PointerUnits VekScreen::pointerUnitsAt(juce::Point<float> position) const
 {
@@ -120,12 +114,12 @@ int VekScreen::setupButtonAt(juce::Point<float> position) const
     if (getWidth() <= 0 || getHeight() <= 0)
         return -1;
     const auto p = pointerUnitsAt(position);
-    if (!(p.ly >= 126.0f && p.ly < 141.0f))
+    if (!(p.ly >= (float)sc::setupButtonPressTop && p.ly < (float)sc::setupButtonPressBottom))
         return -1;
     for (int b = 0; b < (int)setupButtonLabels.size(); ++b)
     {
-        const float left = 10.0f + 38.0f * (float)b;
-        if (p.lx >= left && p.lx < left + 36.0f)
+        const auto left = (float)sc::setupButtonLeft(b);
+        if (p.lx >= left && p.lx < left + (float)sc::setupButtonWidth)
             return b;
     }
     return -1;
@@ -136,7 +130,7 @@ int VekScreen::setupRowAt(juce::Point<float> position) const
     if (getWidth() <= 0 || getHeight() <= 0)
         return -1;
     const auto p = pointerUnitsAt(position);
-    const float slot = std::floor((p.ly - 32.0f) / 10.0f);
+    const float slot = std::floor((p.ly - (float)sc::setupSlotTop) / (float)sc::setupSlotPitch);
     if (!(slot >= 0.0f && slot < (float)numVisibleSetupRows))
         return -1;
     const int row = (int)slot + setupScroll;
@@ -152,6 +146,14 @@ void VekScreen::applyXyPad(juce::Point<float> position)
     setParameterValue(rateParam, 1.0f - ay);
 }
 
+juce::Point<float> VekScreen::xyPadDot(const ScreenFrame& f) const
+{
+    // While dragged, under the pointer even inside the margin.
+    if (xyDragging && f.pointerValid)
+        return {f.pu * f.iH, f.pv * f.iV};
+    return {2.0f * f.amount - 1.0f, 1.0f - 2.0f * f.rate};
+}
+
 void VekScreen::applyFxDrag(juce::Point<float> position)
 {
     if (fxDragControl == noControl || gestureParameter == nullptr)
@@ -160,15 +162,11 @@ void VekScreen::applyFxDrag(juce::Point<float> position)
     const float u = juce::jlimit(0.0f, 1.0f, p.u);
     float value = 0.0f;
     if (fxDragControl == crossoverControl)
-    {
-        // Along the frequency axis of the EQ page, stopping at 80 and 600 Hz.
-        const float hz = juce::jlimit(80.0f, 600.0f, 30.0f * std::pow(600.0f, u));
-        value = std::log(hz / 80.0f) / std::log(7.5f);
-    }
+        value = sc::crossoverValueAt(u);
     else if (fxDragControl == imagerControl)
-        value = juce::jlimit(0.0f, 1.0f, (0.62f - p.v) / 1.24f);
+        value = sc::imagerValueAt(p.v);
     else
-        value = juce::jlimit(0.0f, 1.0f, (u - 0.16f) / 0.70000005f);
+        value = sc::sliderValueAt(u);
     setParameterValue(gestureParameter, value);
 }
 
@@ -214,160 +212,156 @@ void VekScreen::mouseDown(const juce::MouseEvent& e)
     // only what this press picks may be dragged.
     endDrag(*this);
 
-    const bool on = powerState == onState;
-    if (editBoxBand >= 1 && page == eqPage && on)
-    {
+    if (pressOpenEqPopup(e) || pressRightButton(e) || powerState != onState)
+        return;
+    if (auto press = pageRow(page).press)
+        (this->*press)(e);
+}
+
+bool VekScreen::pressOpenEqPopup(const juce::MouseEvent& e)
+{
+    if (page != eqPage || powerState != onState)
+        return false;
+    if (editBoxBand >= 1)
         editBoxMouseDown(e);
-        return;
-    }
-    if (nodeMenuBand >= 1 && page == eqPage && on)
-    {
+    else if (nodeMenuBand >= 1)
         nodeMenuMouseDown(e);
+    else
+        return false;
+    return true;
+}
+
+bool VekScreen::pressRightButton(const juce::MouseEvent& e)
+{
+    if (!e.mods.isRightButtonDown())
+        return false;
+    if (page == eqPage && powerState == onState && eqRightMouseDown(e))
+        return true;
+    cyclePage(); // in every power state
+    return true;
+}
+
+void VekScreen::pressPlay(const juce::MouseEvent& e)
+{
+    xyDragging = true;
+    if (amountParam != nullptr)
+        amountParam->beginChangeGesture();
+    if (rateParam != nullptr)
+        rateParam->beginChangeGesture();
+    applyXyPad(e.position);
+}
+
+void VekScreen::pressSetup(const juce::MouseEvent& e)
+{
+    const int b = setupButtonAt(e.position);
+    if (b >= 0)
+    {
+        // The buttons act on a double click; a single one says so.
+        if (e.getNumberOfClicks() == 1)
+        {
+            const bool listening = processor->matchState.load() == (int)MatchState::listening;
+            showMessage(b == aiButton && listening ? "DOUBLE-CLICK TO CANCEL" : "DOUBLE-CLICK");
+        }
         return;
     }
-    if (e.mods.isRightButtonDown())
-    {
-        if (page == eqPage && on && eqRightMouseDown(e))
-            return;
-        cyclePage(); // in every power state
+    const int rowIndex = setupRowAt(e.position);
+    if (rowIndex < 0)
         return;
-    }
-    if (!on)
-        return;
-
-    const auto p = pointerUnitsAt(e.position);
-    switch (page)
+    setupRow = rowIndex;
+    const SetupRow& row = setupRows[(size_t)rowIndex];
+    auto* parameter = parameters->getParameter(param::idOf(row.parameter));
+    if (parameter == nullptr)
     {
-    case playPage:
-        xyDragging = true;
-        if (amountParam != nullptr)
-            amountParam->beginChangeGesture();
-        if (rateParam != nullptr)
-            rateParam->beginChangeGesture();
-        applyXyPad(e.position);
-        break;
-
-    case setupPage:
-    {
-        const int b = setupButtonAt(e.position);
-        if (b >= 0)
-        {
-            // The buttons act on a double click; a single one says so.
-            if (e.getNumberOfClicks() == 1)
-            {
-                const bool listening = processor->matchState.load() == (int)MatchState::listening;
-                showMessage(b == aiButton && listening ? "DOUBLE-CLICK TO CANCEL" : "DOUBLE-CLICK");
-            }
-            break;
-        }
-        const int rowIndex = setupRowAt(e.position);
-        if (rowIndex < 0)
-            break;
-        setupRow = rowIndex;
-        const SetupRow& row = setupRows[(size_t)rowIndex];
-        auto* parameter = parameters->getParameter(param::idOf(row.parameter));
-        if (parameter == nullptr)
-        {
-            drawSetupLayer();
-            break;
-        }
-        if (row.kind == switchRow)
-            setParameterWithGesture(parameter, parameter->getValue() > 0.5f ? 0.0f : 1.0f);
-        else if (row.kind == choiceRow)
-        {
-            int n = 2;
-            if (auto* choice = dynamic_cast<juce::AudioParameterChoice*>(parameter))
-                n = std::max(choice->choices.size(), 2);
-            const int k = ((int)std::lroundf(parameter->getValue() * (float)(n - 1)) + 1) % n;
-            setParameterWithGesture(parameter, (float)k / (float)(n - 1));
-            if (row.parameter == param::city)
-            {
-                const auto bank = processor->presetBank.getSnapshot();
-                if (k < bank.presets.size())
-                    applyPresetRecord(*parameters, bank.presets.getReference(k));
-            }
-        }
-        else
-        {
-            // The press changes nothing: 260 pixels of movement span the range from here.
-            setupBarDrag = true;
-            gestureParameter = parameter;
-            setupDragStartX = e.position.x;
-            setupDragStartValue = parameter->getValue();
-            parameter->beginChangeGesture();
-        }
         drawSetupLayer();
-        break;
+        return;
     }
-
-    case scopePage:
-        scopeMode = (juce::jlimit(0, 2, scopeMode) + 1) % 3;
-        showMessage(scopeModeNames[scopeMode]);
-        break;
-
-    case tweakPage:
+    if (row.kind == switchRow)
+        setParameterWithGesture(parameter, parameter->getValue() > 0.5f ? 0.0f : 1.0f);
+    else if (row.kind == choiceRow)
     {
-        const auto& item = tweakItems[(size_t)juce::jlimit(0, numTweakItems - 1, tweakIndex)];
-        auto* parameter = parameters->getParameter(param::idOf(item.parameter));
-        if (parameter == nullptr)
-            break;
-        tweakDrag = true;
+        int n = 2;
+        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*>(parameter))
+            n = std::max(choice->choices.size(), 2);
+        const int k = ((int)std::lroundf(parameter->getValue() * (float)(n - 1)) + 1) % n;
+        setParameterWithGesture(parameter, (float)k / (float)(n - 1));
+        if (row.parameter == param::city)
+        {
+            const auto bank = processor->presetBank.getSnapshot();
+            if (k < bank.presets.size())
+                applyPresetRecord(*parameters, bank.presets.getReference(k));
+        }
+    }
+    else
+    {
+        // The press changes nothing: 260 pixels of movement span the range from here.
+        setupBarDrag = true;
         gestureParameter = parameter;
+        setupDragStartX = e.position.x;
+        setupDragStartValue = parameter->getValue();
         parameter->beginChangeGesture();
-        setParameterValue(parameter, (p.u - 0.1f) / 0.8f);
-        break;
     }
+    drawSetupLayer();
+}
 
-    case eqPage:
-        eqLeftMouseDown(e);
-        break;
+void VekScreen::pressScope(const juce::MouseEvent&)
+{
+    scopeMode = (juce::jlimit(0, 2, scopeMode) + 1) % 3;
+    showMessage(scopeModeNames[scopeMode]);
+}
 
-    case delayPage:
-    case stereoPage:
-    case imagerPage:
+void VekScreen::pressTweak(const juce::MouseEvent& e)
+{
+    const auto& item = tweakItems[(size_t)juce::jlimit(0, numTweakItems - 1, tweakIndex)];
+    auto* parameter = parameters->getParameter(param::idOf(item.parameter));
+    if (parameter == nullptr)
+        return;
+    tweakDrag = true;
+    gestureParameter = parameter;
+    parameter->beginChangeGesture();
+    setParameterValue(parameter, (pointerUnitsAt(e.position).u - 0.1f) / 0.8f);
+}
+
+void VekScreen::pressDelay(const juce::MouseEvent& e)
+{
+    const auto p = pointerUnitsAt(e.position);
+    if (std::abs(p.v - sc::divisionStripV) < sc::divisionStripPressReach && p.u >= sc::trackLeft &&
+        p.u < sc::trackRight)
     {
-        int control = noControl;
-        if (page == delayPage)
-        {
-            if (std::abs(p.v + 0.52f) < 0.115f && p.u >= 0.16f && p.u < 0.86f)
-            {
-                const int i = std::min((int)((p.u - 0.16f) / 0.11666667f), 5);
-                setParameterWithGesture(parameters->getParameter("dlydiv"), (float)i / 5.0f);
-                showMessage(divisionNames[i]);
-                break;
-            }
-            if (std::abs(p.v - 0.02f) < 0.11f)
-                control = echoControl;
-            else if (std::abs(p.v - 0.42f) < 0.11f)
-                control = pingPongControl;
-        }
-        else if (page == stereoPage)
-        {
-            if (std::abs(p.v - 0.72f) < 0.11f)
-                control = widthControl;
-        }
-        else if (p.u > 0.87f)
-            control = imagerControl; // the fader on the right, at any height
-        else if (std::abs(p.v + 0.08f) < 0.16f)
-            control = crossoverControl;
-
-        if (control == noControl)
-            break;
-        fxDragControl = control;
-        gestureParameter = parameters->getParameter(fxControlParameterId(control));
-        if (gestureParameter == nullptr)
-        {
-            fxDragControl = noControl;
-            break;
-        }
-        gestureParameter->beginChangeGesture();
-        applyFxDrag(e.position);
-        break;
+        const int i = sc::divisionAt(p.u);
+        setParameterWithGesture(parameters->getParameter("dlydiv"),
+                                (float)i / (float)(sc::divisionCount - 1));
+        showMessage(divisionNames[i]);
+        return;
     }
+    if (std::abs(p.v - sc::echoSliderV) < sc::sliderPressReach)
+        beginFxDrag(echoControl, e.position);
+    else if (std::abs(p.v - sc::pingPongSliderV) < sc::sliderPressReach)
+        beginFxDrag(pingPongControl, e.position);
+}
 
-    default:
-        break;
-    }
+void VekScreen::pressStereo(const juce::MouseEvent& e)
+{
+    if (std::abs(pointerUnitsAt(e.position).v - sc::widthSliderV) < sc::sliderPressReach)
+        beginFxDrag(widthControl, e.position);
+}
+
+void VekScreen::pressImager(const juce::MouseEvent& e)
+{
+    const auto p = pointerUnitsAt(e.position);
+    if (p.u > sc::imagerFaderPressLeft)
+        beginFxDrag(imagerControl, e.position); // the fader on the right, at any height
+    else if (std::abs(p.v - sc::crossoverKnobV) < sc::crossoverPressReach)
+        beginFxDrag(crossoverControl, e.position);
+}
+
+void VekScreen::beginFxDrag(int control, juce::Point<float> position)
+{
+    gestureParameter = parameters->getParameter(fxControlPlace(control).parameterId);
+    if (gestureParameter == nullptr)
+        return;
+    fxDragControl = control;
+    gestureParameter->beginChangeGesture();
+    applyFxDrag(position);
 }
 
 void VekScreen::mouseDrag(const juce::MouseEvent& e)
@@ -413,37 +407,37 @@ void VekScreen::mouseDoubleClick(const juce::MouseEvent& e)
         return;
     if (e.mods.isRightButtonDown() || powerState != onState)
         return;
+    if (auto doubleClick = pageRow(page).doubleClick)
+        (this->*doubleClick)(e);
+}
 
-    if (page == setupPage)
+void VekScreen::setupMouseDoubleClick(const juce::MouseEvent& e)
+{
+    const int b = setupButtonAt(e.position);
+    if (b < 0)
+        return;
+    if (b < aiButton)
     {
-        const int b = setupButtonAt(e.position);
-        if (b < 0)
-            return;
-        if (b < aiButton)
-        {
-            endDrag(*this);
-            setPage(eqPage + b);
-            showMessage(setupButtonLabels[(size_t)b]);
-            return;
-        }
-        if (processor->matchState.load() == (int)MatchState::listening)
-        {
-            processor->cancelListening();
-            showMessage("AI CANCELLED");
-        }
-        else
-        {
-            // Listening starts only on a prepared processor with no capture
-            // waiting; the message says so only when it did.
-            const int before = processor->matchState.load();
-            processor->startListening();
-            if (before == (int)MatchState::idle && processor->matchState.load() != (int)MatchState::idle)
-                showMessage("AI LISTENING");
-        }
-        drawSetupLayer();
+        endDrag(*this);
+        setPage(eqPage + b);
+        showMessage(pageRow(page).name);
+        return;
     }
-    else if (page == eqPage)
-        eqMouseDoubleClick(e);
+    if (processor->matchState.load() == (int)MatchState::listening)
+    {
+        processor->cancelListening();
+        showMessage("AI CANCELLED");
+    }
+    else
+    {
+        // Listening starts only on a prepared processor with no capture
+        // waiting; the message says so only when it did.
+        const int before = processor->matchState.load();
+        processor->startListening();
+        if (before == (int)MatchState::idle && processor->matchState.load() != (int)MatchState::idle)
+            showMessage("AI LISTENING");
+    }
+    drawSetupLayer();
 }
 
 void VekScreen::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
@@ -451,16 +445,17 @@ void VekScreen::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDe
     if (powerState != onState)
         return;
     endDragLeftBehind(*this);
-    if (page == setupPage)
+    if (auto turn = pageRow(page).wheel)
+        (this->*turn)(wheel);
+}
+
+void VekScreen::scrollSetup(const juce::MouseWheelDetails& wheel)
+{
+    const int step = wheel.deltaY > 0.0f ? -1 : 1;
+    const int scroll = juce::jlimit(0, maxSetupScroll, setupScroll + step);
+    if (scroll != setupScroll)
     {
-        const int step = wheel.deltaY > 0.0f ? -1 : 1;
-        const int scroll = juce::jlimit(0, maxSetupScroll, setupScroll + step);
-        if (scroll != setupScroll)
-        {
-            setupScroll = scroll;
-            drawSetupLayer();
-        }
+        setupScroll = scroll;
+        drawSetupLayer();
     }
-    else if (page == eqPage)
-        eqMouseWheelMove(wheel);
 }

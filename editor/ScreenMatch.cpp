@@ -13,8 +13,7 @@ void VekScreen::runMatch()
     // A drag under way keeps the capture waiting for its release: the run's
     // writes would nest inside the drag's gesture on the same parameter, and
     // the drag's next move would overwrite what the match set.
-    if (xyDragging || setupBarDrag || tweakDrag || fxDragControl != 0 || editBoxDrag >= 0 || editBoxMoving ||
-        eqDragNode >= 0)
+    if (dragPage() >= 0)
         return;
 
     // Consumed first, so that a capture is analysed once even when it fails.

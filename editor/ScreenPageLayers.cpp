@@ -2,6 +2,7 @@
 #include "engine/ParameterChoices.h"
 
 #include "editor/EditorFonts.h"
+#include "editor/ScreenControls.h"
 #include "engine/ValueMappings.h"
 #include "engine/VekAudioProcessor.h"
 
@@ -40,9 +41,8 @@ namespace
 const juce::Colour setupLight{0xfff2f4f8}, setupDark{0xff1c2c9c};
 const juce::Colour tweakColour{0xffdfffe4};
 const juce::Colour splashColour{0xfff4f5f8};
-constexpr int setupSlotTop = 32, setupSlotPitch = 10;
-constexpr int setupButtonX = 10, setupButtonPitch = 38, setupButtonY = 127, setupButtonW = 36,
-              setupButtonH = 13;
+using screencontrols::setupButtonHeight, screencontrols::setupButtonWidth, screencontrols::setupButtonY,
+    screencontrols::setupSlotPitch, screencontrols::setupSlotTop;
 
 void drawTitle(juce::Graphics& g, const char* title)
 {
@@ -90,13 +90,13 @@ void VekScreen::paintLayer(Layer& layer, const std::function<void(juce::Graphics
                     sizeof(uint32_t) * (size_t)layerWidth);
 }
 
-void VekScreen::drawMessageOverlay(juce::Graphics& g, int x, int y, int width,
-                                   juce::Justification justification) const
+void VekScreen::drawMessageOverlay(juce::Graphics& g, int shownPage) const
 {
     if (!toastVisible || toastText.isEmpty())
         return;
+    const auto& place = pageRow(shownPage).message;
     g.setFont(editorfonts::consolas(12.0f));
-    drawShadowedText(g, toastText, x, y, width, justification);
+    drawShadowedText(g, toastText, place.x, place.y, place.width, place.justification);
 }
 
 void VekScreen::drawPlayLayer()
@@ -110,144 +110,143 @@ void VekScreen::drawPlayLayer()
                    g.setFont(editorfonts::consolas(12.0f));
                    drawShadowedText(g, "SP", 15, 123, 40, juce::Justification::centredLeft);
                    drawShadowedText(g, "--:--", 148, 123, 46, juce::Justification::centredRight);
-                   drawMessageOverlay(g);
+                   drawMessageOverlay(g, playPage);
                });
 }
 
 void VekScreen::drawScopeMessageLayer()
 {
-    paintLayer(scopeMessageLayer, [this](juce::Graphics& g) { drawMessageOverlay(g); });
+    paintLayer(scopeMessageLayer, [this](juce::Graphics& g) { drawMessageOverlay(g, scopePage); });
 }
 
 void VekScreen::drawSetupLayer()
 {
-    paintLayer(setupLayer,
-               [this](juce::Graphics& g)
-               {
-                   g.setColour(setupLight);
-                   if (toastVisible && toastText.isNotEmpty())
-                   {
-                       // The message takes the title's place: every row and button stays readable.
-                       g.fillRect(56, 25, 98, 1);
-                       drawMessageOverlay(g, 0, 7, 210, juce::Justification::centred);
-                       g.setColour(setupLight);
-                   }
-                   else
-                   {
-                       drawTitle(g, "SETUP");
-                   }
+    paintLayer(
+        setupLayer,
+        [this](juce::Graphics& g)
+        {
+            g.setColour(setupLight);
+            if (toastVisible && toastText.isNotEmpty())
+            {
+                // The message takes the title's place: every row and button stays readable.
+                g.fillRect(56, 25, 98, 1);
+                drawMessageOverlay(g, setupPage);
+                g.setColour(setupLight);
+            }
+            else
+            {
+                drawTitle(g, "SETUP");
+            }
 
-                   const int scroll = juce::jlimit(0, maxSetupScroll, setupScroll);
-                   g.setColour(setupLight.withAlpha(0.85f));
-                   for (int i = 0; i < 4; ++i)
-                   {
-                       if (scroll > 0)
-                           g.fillRect(198 - i, 26 + i, 1 + 2 * i, 1);
-                       if (scroll < maxSetupScroll)
-                           g.fillRect(198 - i, 115 - i, 1 + 2 * i, 1);
-                   }
+            const int scroll = juce::jlimit(0, maxSetupScroll, setupScroll);
+            g.setColour(setupLight.withAlpha(0.85f));
+            for (int i = 0; i < 4; ++i)
+            {
+                if (scroll > 0)
+                    g.fillRect(198 - i, 26 + i, 1 + 2 * i, 1);
+                if (scroll < maxSetupScroll)
+                    g.fillRect(198 - i, 115 - i, 1 + 2 * i, 1);
+            }
 
-                   std::unique_ptr<PresetSnapshot> bank; // taken only when the MODE row shows
-                   for (int i = 0; i < numVisibleSetupRows; ++i)
-                   {
-                       const int y = setupSlotTop + setupSlotPitch * i;
-                       const int r = scroll + i;
-                       if (r >= numSetupRows)
-                           break;
-                       const auto& row = setupRows[(size_t)r];
+            std::unique_ptr<PresetSnapshot> bank; // taken only when the MODE row shows
+            for (int i = 0; i < numVisibleSetupRows; ++i)
+            {
+                const int y = setupSlotTop + setupSlotPitch * i;
+                const int r = scroll + i;
+                if (r >= numSetupRows)
+                    break;
+                const auto& row = setupRows[(size_t)r];
 
-                       juce::Colour text = setupLight;
-                       if (r == setupRow)
-                       {
-                           g.setColour(setupLight);
-                           g.fillRect(8, y - 1, 194, 9);
-                           text = setupDark;
-                       }
-                       g.setColour(text);
-                       g.setFont(editorfonts::consolas(9.0f));
-                       g.drawText(row.label, 14, y, 86, 9, juce::Justification::centredLeft, true);
+                juce::Colour text = setupLight;
+                if (r == setupRow)
+                {
+                    g.setColour(setupLight);
+                    g.fillRect(8, y - 1, 194, 9);
+                    text = setupDark;
+                }
+                g.setColour(text);
+                g.setFont(editorfonts::consolas(9.0f));
+                g.drawText(row.label, 14, y, 86, 9, juce::Justification::centredLeft, true);
 
-                       auto* p = parameters->getParameter(param::idOf(row.parameter));
-                       if (p == nullptr)
-                           continue;
-                       const float v = p->getValue();
+                auto* p = parameters->getParameter(param::idOf(row.parameter));
+                if (p == nullptr)
+                    continue;
+                const float v = p->getValue();
 
-                       if (row.kind == barRow)
-                       {
-                           const int lit = mapping::roundForReadout(v * 12.0f);
-                           for (int k = 0; k < 12; ++k)
-                           {
-                               const int x = 104 + 8 * k;
-                               if (k < lit)
-                               {
-                                   g.setColour(text);
-                                   g.fillRect(x, y + 1, 6, 6);
-                               }
-                               else
-                               {
-                                   g.setColour(text.withAlpha(0.55f));
-                                   g.fillRect(x, y + 3, 6, 2);
-                               }
-                           }
-                       }
-                       else
-                       {
-                           juce::String value;
-                           if (row.kind == switchRow)
-                               value = v > 0.5f ? "ON" : "OFF";
-                           else if (row.parameter == param::city)
-                           {
-                               if (bank == nullptr)
-                                   bank =
-                                       std::make_unique<PresetSnapshot>(processor->presetBank.getSnapshot());
-                               const int idx =
-                                   (int)juce::jlimit(0L, (long)param::numCharacters - 1,
-                                                     std::lround(v * (float)(param::numCharacters - 1)));
-                               value = idx < bank->presets.size() ? bank->presets.getReference(idx).name
-                                                                  : juce::String("---");
-                           }
-                           else
-                               value = p->getCurrentValueAsText();
-                           g.setColour(text);
-                           g.drawText(value, 104, y, 96, 9, juce::Justification::centredLeft, true);
-                       }
-                   }
+                if (row.kind == barRow)
+                {
+                    const int lit = mapping::roundForReadout(v * 12.0f);
+                    for (int k = 0; k < 12; ++k)
+                    {
+                        const int x = 104 + 8 * k;
+                        if (k < lit)
+                        {
+                            g.setColour(text);
+                            g.fillRect(x, y + 1, 6, 6);
+                        }
+                        else
+                        {
+                            g.setColour(text.withAlpha(0.55f));
+                            g.fillRect(x, y + 3, 6, 2);
+                        }
+                    }
+                }
+                else
+                {
+                    juce::String value;
+                    if (row.kind == switchRow)
+                        value = v > 0.5f ? "ON" : "OFF";
+                    else if (row.parameter == param::city)
+                    {
+                        if (bank == nullptr)
+                            bank = std::make_unique<PresetSnapshot>(processor->presetBank.getSnapshot());
+                        const int idx = (int)juce::jlimit(0L, (long)param::numCharacters - 1,
+                                                          std::lround(v * (float)(param::numCharacters - 1)));
+                        value = idx < bank->presets.size() ? bank->presets.getReference(idx).name
+                                                           : juce::String("---");
+                    }
+                    else
+                        value = p->getCurrentValueAsText();
+                    g.setColour(text);
+                    g.drawText(value, 104, y, 96, 9, juce::Justification::centredLeft, true);
+                }
+            }
 
-                   g.setColour(setupLight.withAlpha(0.95f));
-                   g.fillRect(8, 119, 194, 1);
+            g.setColour(setupLight.withAlpha(0.95f));
+            g.fillRect(8, 119, 194, 1);
 
-                   const bool listening = processor->matchState.load() == (int)MatchState::listening;
-                   for (int b = 0; b < 5; ++b)
-                   {
-                       const int x = setupButtonX + setupButtonPitch * b;
-                       const bool lit = (b == 4 && listening) || b == setupHoverButton;
-                       juce::Colour text = setupLight;
-                       if (lit)
-                       {
-                           g.setColour(setupLight);
-                           g.fillRect(x, setupButtonY, setupButtonW, setupButtonH);
-                           text = setupDark;
-                       }
-                       else
-                       {
-                           g.setColour(setupLight.withAlpha(0.85f));
-                           g.drawRect(x, setupButtonY, setupButtonW, setupButtonH, 1);
-                       }
-                       g.setColour(text);
-                       g.setFont(editorfonts::consolas(8.0f));
-                       if (b == 4 && !listening)
-                       {
-                           drawSparkle(g, (float)x + 10.8f, 133.5f);
-                           g.drawText("AI", x + 12, setupButtonY, 24, setupButtonH,
-                                      juce::Justification::centred, true);
-                       }
-                       else
-                       {
-                           g.drawText(b == 4 ? "AI..." : setupButtonLabels[(size_t)b], x, setupButtonY,
-                                      setupButtonW, setupButtonH, juce::Justification::centred, true);
-                       }
-                   }
-               });
+            const bool listening = processor->matchState.load() == (int)MatchState::listening;
+            for (int b = 0; b < 5; ++b)
+            {
+                const int x = screencontrols::setupButtonLeft(b);
+                const bool lit = (b == 4 && listening) || b == setupHoverButton;
+                juce::Colour text = setupLight;
+                if (lit)
+                {
+                    g.setColour(setupLight);
+                    g.fillRect(x, setupButtonY, setupButtonWidth, setupButtonHeight);
+                    text = setupDark;
+                }
+                else
+                {
+                    g.setColour(setupLight.withAlpha(0.85f));
+                    g.drawRect(x, setupButtonY, setupButtonWidth, setupButtonHeight, 1);
+                }
+                g.setColour(text);
+                g.setFont(editorfonts::consolas(8.0f));
+                if (b == 4 && !listening)
+                {
+                    drawSparkle(g, (float)x + 10.8f, 133.5f);
+                    g.drawText("AI", x + 12, setupButtonY, 24, setupButtonHeight,
+                               juce::Justification::centred, true);
+                }
+                else
+                {
+                    g.drawText(b == 4 ? "AI..." : setupButtonLabels[(size_t)b], x, setupButtonY,
+                               setupButtonWidth, setupButtonHeight, juce::Justification::centred, true);
+                }
+            }
+        });
 }
 
 void VekScreen::drawSplashLayer()
@@ -276,8 +275,7 @@ void VekScreen::drawTweakLayer()
                {
                    g.setColour(tweakColour);
                    drawTitle(g, "TWEAK");
-                   // Between the title and the item's name, clear of the value bar below.
-                   drawMessageOverlay(g, 0, 27, 210, juce::Justification::centred);
+                   drawMessageOverlay(g, tweakPage);
                    g.setColour(tweakColour);
                    g.setFont(editorfonts::consolas(16.0f));
                    g.drawText(item.label, 0, 44, 210, 18, juce::Justification::centred, true);
@@ -285,4 +283,10 @@ void VekScreen::drawTweakLayer()
                    g.drawText(juce::String(mapping::roundForReadout(v * 100.0f)) + " %", 0, 96, 210, 26,
                               juce::Justification::centred, true);
                });
+}
+
+void VekScreen::refreshTweakLayer()
+{
+    if (std::abs(frame.tv - tweakValue) > 0.004f)
+        drawTweakLayer();
 }

@@ -1,3 +1,4 @@
+#include "editor/ScreenControls.h"
 #include "editor/VectorPaths.h"
 #include "editor/VekScreen.h"
 
@@ -10,6 +11,8 @@
 // The pictures work on whole rows so that the compiler can vectorise the
 // per-pixel formulas; the PLAY field is the screen's heaviest work and is
 // built a second time for AVX2, chosen at run time.
+
+namespace sc = screencontrols;
 
 #if defined(__GNUC__)
 #define KORVALEN_ALWAYS_INLINE inline __attribute__((always_inline))
@@ -327,10 +330,10 @@ KORVALEN_ALWAYS_INLINE void addWhere(float& r, float& g, float& b, bool on, floa
     b += pick(on, k * colour.b, 0.0f);
 }
 
-// A horizontal control on the effect pages: track from 0.16 to 0.86 of the width.
+// A horizontal control on the effect pages, along the track.
 KORVALEN_VECTOR_BODY void drawSliderBody(ScreenRow& row, float y0, float value, bool dragged) noexcept
 {
-    const float knobX = 0.16f + 0.7f * value;
+    const float knobX = sc::sliderKnobU(value);
     const int first = row.first, end = row.end;
     const float* const XF = row.xf.data();
     const float* const V = row.V.data();
@@ -342,7 +345,7 @@ KORVALEN_VECTOR_BODY void drawSliderBody(ScreenRow& row, float y0, float value, 
         const float xf = XF[c];
         const float off = std::abs(V[c] - y0);
         float r = red[c], g = green[c], b = blue[c];
-        const bool onTrack = (xf >= 0.16f) & (xf <= 0.86f) & (off < 0.008f);
+        const bool onTrack = (xf >= sc::trackLeft) & (xf <= sc::trackRight) & (off < 0.008f);
         addWhere(r, g, b, onTrack, 1.0f, trackColour);
         addWhere(r, g, b, onTrack & (off < 0.005f) & (xf <= knobX), 1.0f, trackFilled);
         knobOver(r, g, b, xf, V[c], knobX, y0, dragged, sliderFill);
@@ -861,27 +864,27 @@ void VekScreen::drawDelayPicture(ScreenRow& row) const
     const auto& f = frame;
     const RowSpan span = spanOf(row);
 
-    if (span.near(-0.52f, 0.085f))
+    if (span.near(sc::divisionStripV, sc::divisionStripReach))
     {
-        const float cellWidth = (0.86f - 0.16f) / 6.0f;
+        const float cellWidth = sc::divisionCellWidth;
         for (int c = row.first; c < row.end; ++c)
         {
-            const float xf = row.xf[(size_t)c], off = std::abs(row.V[(size_t)c] + 0.52f);
-            if (!(off < 0.085f && xf >= 0.16f && xf < 0.86f))
+            const float xf = row.xf[(size_t)c], off = std::abs(row.V[(size_t)c] - sc::divisionStripV);
+            if (!(off < sc::divisionStripReach && xf >= sc::trackLeft && xf < sc::trackRight))
                 continue;
-            const int cell = std::min((int)((xf - 0.16f) / cellWidth), 5);
-            const float rest = (xf - 0.16f) - (float)cell * cellWidth;
+            const int cell = sc::divisionAt(xf);
+            const float rest = (xf - sc::trackLeft) - (float)cell * cellWidth;
             if (cell == f.division)
                 set(row, c, {24.0f, 58.0f, 40.0f});
-            if (rest < 0.005f || rest > cellWidth - 0.005f || off > 0.071f)
+            if (rest < 0.005f || rest > cellWidth - 0.005f || off > sc::divisionStripInner)
                 add(row, c, {42.0f, 88.0f, 58.0f});
         }
     }
 
-    if (span.near(0.02f, 0.075f))
-        drawSlider(row, 0.02f, f.echo, fxDragControl == 1);
-    if (span.near(0.42f, 0.075f))
-        drawSlider(row, 0.42f, f.dlypp, fxDragControl == 2);
+    if (span.near(sc::echoSliderV, 0.075f))
+        drawSlider(row, sc::echoSliderV, f.echo, fxDragControl == echoControl);
+    if (span.near(sc::pingPongSliderV, 0.075f))
+        drawSlider(row, sc::pingPongSliderV, f.dlypp, fxDragControl == pingPongControl);
 
     // Six taps at most; those past the end stay empty (top above bottom).
     DelayTaps taps;
@@ -891,8 +894,8 @@ void VekScreen::drawDelayPicture(ScreenRow& row) const
     for (int k = 1; k <= 6; ++k)
     {
         height *= decay;
-        const float tx = 0.16f + (float)k * spacing;
-        if (tx > 0.86f)
+        const float tx = sc::trackLeft + (float)k * spacing;
+        if (tx > sc::trackRight)
             break;
         const float hh = 0.3f * height + 0.04f;
         const auto i = (size_t)(k - 1);
@@ -999,7 +1002,7 @@ void VekScreen::drawStereoPicture(ScreenRow& row) const
             add(row, c, {55.0f, 90.0f, 66.0f});
     }
 
-    drawSlider(row, 0.72f, f.width, fxDragControl == 3);
+    drawSlider(row, sc::widthSliderV, f.width, fxDragControl == widthControl);
 }
 
 namespace
@@ -1036,11 +1039,11 @@ imagerPixels(int first, int end, const float* __restrict XF, const float* __rest
         addWhere(r, g, b, bands & (xf < crossoverX) & (v > 0.28f), imager, {22.0f, 9.0f, 28.0f});
         addWhere(r, g, b, bands & (xf > crossoverX) & (v < -0.28f), imager, {7.0f, 26.0f, 14.0f});
         addWhere(r, g, b, (std::abs(xf - crossoverX) < 0.0022f) & dashOn(v), 1.0f, dashedMarker);
-        knobOver(r, g, b, xf, v, crossoverX, -0.08f, crossoverDragged, {255.0f, 150.0f, 40.0f});
-        const float dx = std::abs(xf - 0.925f);
+        knobOver(r, g, b, xf, v, crossoverX, sc::crossoverKnobV, crossoverDragged, {255.0f, 150.0f, 40.0f});
+        const float dx = std::abs(xf - sc::imagerFaderU);
         addWhere(r, g, b, (dx < 0.0035f) & (v > -0.66f) & (v < 0.66f), 1.0f, trackColour);
-        addWhere(r, g, b, (dx < 0.0025f) & (v > top) & (v < 0.62f), 1.0f, trackFilled);
-        knobOver(r, g, b, xf, v, 0.925f, top, amountDragged, sliderFill);
+        addWhere(r, g, b, (dx < 0.0025f) & (v > top) & (v < sc::imagerFaderBottom), 1.0f, trackFilled);
+        knobOver(r, g, b, xf, v, sc::imagerFaderU, top, amountDragged, sliderFill);
         red[c] = r;
         green[c] = g;
         blue[c] = b;
@@ -1071,8 +1074,8 @@ void VekScreen::drawImagerPicture(ScreenRow& row) const
         lookUp(spectrumShown.data(), here, row.first, row.end, shown0);
         lookUp(spectrumShown.data(), next, row.first, row.end, shown1);
     }
-    imagerRow(row, {&shown0, &shown1, spectrumValid, f.imager, f.crossoverX, 0.62f - 1.24f * f.imager,
-                    fxDragControl == 4, fxDragControl == 5});
+    imagerRow(row, {&shown0, &shown1, spectrumValid, f.imager, f.crossoverX, sc::imagerFaderKnobV(f.imager),
+                    fxDragControl == crossoverControl, fxDragControl == imagerControl});
 }
 
 void VekScreen::drawListenProgressOverlay(ScreenRow& row) const

@@ -268,6 +268,16 @@ void VekEditor::paint(juce::Graphics& g)
     if (screen.isVisible() && screen.coversBounds(g))
         g.excludeClipRegion(screen.getBounds());
     g.drawImageAt(composedPicture(), 0, 0);
+
+    // The tick repaints only where the spill it last saw has changed; a
+    // spill that moved since (the power switched from the host between two
+    // ticks) may have changed anywhere.
+    if (const auto inputs = currentSpillInputs(); !lightspill::isDark(inputs) && inputs != paintedInputs)
+    {
+        paintedInputs = {};
+        paintedSpill = {};
+        repaint();
+    }
 }
 
 void VekEditor::paintOverChildren(juce::Graphics& g)
@@ -349,16 +359,29 @@ void VekEditor::tick()
         stereoSwitch.repaint();
     }
 
-    // The screen repaints itself; the rest of the window only when the cable,
-    // the power lamp or the spill has something new to show.
+    // The screen repaints itself; the rest of the window only when the cable
+    // or the power lamp changes, and where the spill's changed pixels reach.
     const auto inputs = currentSpillInputs();
     const float aux = tree.getRawParameterValue("aux")->load();
-    const bool spillShown = !lightspill::isDark(inputs) || !lightspill::isDark(paintedInputs);
+    const bool dark = lightspill::isDark(inputs);
     if (aux != paintedAux || powerLevel != paintedInputs.powerLevel ||
-        (spillShown && inputs != paintedInputs))
+        dark != lightspill::isDark(paintedInputs))
     {
-        paintedInputs = inputs;
-        paintedAux = aux;
         repaint();
+        if (dark)
+            paintedSpill = {};
+        else
+        {
+            refreshSpill(inputs);
+            (void)lightspill::reachOfChanges(spillImage, paintedSpill);
+        }
     }
+    else if (!dark && inputs != paintedInputs)
+    {
+        refreshSpill(inputs);
+        for (const auto& area : lightspill::reachOfChanges(spillImage, paintedSpill))
+            repaint(area);
+    }
+    paintedInputs = inputs;
+    paintedAux = aux;
 }

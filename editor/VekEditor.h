@@ -88,6 +88,9 @@ private:
     juce::Rectangle<int> composedTransparent;
     lightspill::Inputs paintedInputs;
     float paintedAux = -1.0f;
+    // The overlay as the window last asked to be repainted for: where the
+    // next one differs from it is all of the chassis that needs painting.
+    juce::Image paintedSpill;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VekEditor)
 };

@@ -111,10 +111,11 @@ void VekScreen::timerCallback()
 
         if (powerState == onState)
         {
-            // The layer follows automation and the listen state; drawn again only when they moved.
-            if (page == setupPage && setupLayerChanged())
+            // The SETUP layer follows automation and the listen state; drawn again only when they moved.
+            const unsigned steps = pageRow(page).steps;
+            if ((steps & setupLayerStep) != 0 && setupLayerChanged())
                 drawSetupLayer();
-            else if ((page == eqPage || page == imagerPage) && powerOn)
+            else if ((steps & spectrumStep) != 0 && powerOn)
                 updateSpectrum();
         }
 
@@ -157,40 +158,6 @@ void VekScreen::setPower(bool on)
         powerState = collapseState;
         stateTime = 0.0f;
     }
-}
-
-void VekScreen::setPage(int newPage)
-{
-    page = juce::jlimit(0, numPages - 1, newPage);
-    endDragLeftOnOtherPage();
-    if (page == setupPage)
-        drawSetupLayer();
-    else if (page == tweakPage)
-        drawTweakLayer();
-    repaint();
-}
-
-void VekScreen::cyclePage()
-{
-    static constexpr int next[numPages]{setupPage, scopePage, tweakPage, playPage,
-                                        setupPage, setupPage, setupPage, setupPage};
-    page = next[juce::jlimit(0, numPages - 1, page)];
-    endDragLeftOnOtherPage();
-
-    if (page == scopePage)
-        showMessage("SCOPE");
-    else if (page == tweakPage)
-        showMessage("TWEAK");
-    else if (page == playPage)
-        showMessage("PLAY");
-
-    nodeMenuBand = nodeMenuHover = -1;
-    editBoxBand = editBoxHover = -1;
-
-    if (page == setupPage)
-        drawSetupLayer();
-    else if (page == tweakPage)
-        drawTweakLayer();
 }
 
 void VekScreen::showMessage(const juce::String& text)

@@ -127,6 +127,17 @@ public:
         ringView = 2
     };
 
+    // The effect pages' controls that a drag can hold.
+    enum FxControl : int
+    {
+        noControl = 0,
+        echoControl = 1,
+        pingPongControl = 2,
+        widthControl = 3,
+        crossoverControl = 4,
+        imagerControl = 5
+    };
+
     static constexpr int pictureWidth = 352, pictureHeight = 248;
     static constexpr int picturePixels = pictureWidth * pictureHeight; // 87296
     static constexpr int layerWidth = 210, layerHeight = 148;
@@ -137,6 +148,63 @@ public:
 
     // A page layer: premultiplied ARGB words, row-major, 210 per row.
     using Layer = std::vector<uint32_t>;
+
+    // What a page is made of: one row per page in `pageTable`
+    // (ScreenPages.cpp), read by the page changes, the renderer, the message
+    // placement and the mouse handlers. A new page is a row there plus its
+    // own drawing and input functions.
+    enum DisplayStep : unsigned
+    {
+        gridLinesStep = 1u << 0,               // updateGridLines, every frame
+        eqCurvesStep = 1u << 1,                // updateEqCurves, every frame
+        scopeColumnsStep = 1u << 2,            // updateScopeColumns, every frame
+        persistenceStep = 1u << 3,             // updatePersistence, every frame while powered
+        oscilloscopePersistenceStep = 1u << 4, // the same, in the oscilloscope view only
+        spectrumStep = 1u << 5,                // updateSpectrum, every tick while powered
+        setupLayerStep = 1u << 6               // the SETUP layer follows automation, every tick
+    };
+    // How the renderer lays the page's layer over the page's colours.
+    enum LayerBlend : int
+    {
+        noLayer = 0,
+        replaceLayer = 1,    // where mostly opaque, the layer replaces the colours
+        overLayer = 2,       // drawn over the colours by its alpha
+        textLayer = 3,       // the on-screen display's light-or-dark text, over everything
+        messageTextLayer = 4 // the same, only while a message is shown
+    };
+    // A page's base colour down the picture: colour - fall x (V + 1) / 2.
+    struct PageColour
+    {
+        float red, green, blue;
+        float redFall, greenFall, blueFall;
+    };
+    // Where a page shows the screen's messages, in layer units: clear of the page's own texts.
+    struct MessagePlace
+    {
+        int x, y, width;
+        juce::Justification justification;
+    };
+    struct PageRow
+    {
+        const char* name;      // shown when a right-click or a SETUP button brings the page
+        bool announcedOnCycle; // a right-click arriving here shows the name
+        int next;              // the page a right-click goes to
+        Layer VekScreen::*layer;
+        LayerBlend blend;
+        bool hasBase; // PLAY has none: its field replaces the colours
+        PageColour base;
+        void (VekScreen::*picture)(ScreenRow&) const; // per row of the tube face; may be null
+        unsigned steps;                               // DisplayStep bits
+        MessagePlace message;
+        void (VekScreen::*drawOnArrival)();                // may be null
+        void (VekScreen::*refreshLayer)();                 // every frame while the screen is on; may be null
+        void (VekScreen::*press)(const juce::MouseEvent&); // a left press while on; may be null
+        void (VekScreen::*doubleClick)(const juce::MouseEvent&);  // may be null
+        void (VekScreen::*wheel)(const juce::MouseWheelDetails&); // may be null
+    };
+    static const std::array<PageRow, numPages> pageTable;
+    // The row of a page, held inside the table.
+    static const PageRow& pageRow(int page);
 
     // The SETUP table and the TWEAK items.
     enum SetupRowKind : int
@@ -181,6 +249,8 @@ public:
     void setPower(bool on);
     void setPage(int newPage);
     void cyclePage();
+    // The page on which the drag under way began, -1 while none is.
+    int dragPage() const;
     // Ends a drag begun on another page than the one now shown, with its gestures.
     void endDragLeftOnOtherPage();
     // The editor ticks the screen from its own timer, the screen first, so that
@@ -201,11 +271,9 @@ public:
     void drawSetupLayer();
     void drawSplashLayer();
     void drawTweakLayer();
-    // The current message in the PLAY page's style, for any page layer to
-    // call at a place where it covers none of the page's readouts; draws
-    // nothing while no message is shown. The defaults are the PLAY place.
-    void drawMessageOverlay(juce::Graphics& g, int x = 70, int y = 10, int width = 124,
-                            juce::Justification justification = juce::Justification::centredRight) const;
+    // The current message in the PLAY page's style, at the page's message
+    // place; draws nothing while no message is shown.
+    void drawMessageOverlay(juce::Graphics& g, int page) const;
     // Paints a layer: a fresh transparent 210 x 148 picture, the painter's
     // drawing, then the rows copied into the layer.
     static void paintLayer(Layer& layer, const std::function<void(juce::Graphics&)>& painter);
@@ -327,7 +395,7 @@ public:
     Layer scopeMessageLayer;
     // Frame signatures reach 1e5: kept in double so that small changes still count.
     double eqLayerKey = -1.0e9, fxLayerKey = -1.0e9;
-    int fxDragControl = 0; // 0 none, 1 echo, 2 dlypp, 3 width, 4 imgxov, 5 imager
+    int fxDragControl = noControl; // FxControl
     bool toastVisible = false;
     float tweakValue = -1.0f;
     juce::StringArray matchLines;
@@ -375,6 +443,47 @@ public:
 
 private:
     void timerCallback() override;
+
+    // Steps of renderFrame (ScreenFrameRenderer.cpp), in this order.
+    struct SpillSums;
+    void readFrameInputs();
+    void updateShownPageData(); // the page's display-data steps and its layer
+    void placePointer();
+    void composeRows();
+    void addGlitches(); // while the splash or the page shows
+    void drawBurst();
+    void copyThroughTube(SpillSums& sums);
+    void spillColours(const SpillSums& sums);
+    // The row by power state, within composeRows.
+    static void fillRow(ScreenRow& row, float red, float green, float blue);
+    void drawSwitchOnLine(ScreenRow& row, const float* barrel) const;
+    void drawSplashRow(ScreenRow& row, float widest) const;
+    void drawPageRow(ScreenRow& row, float widest, const float* osdX, const float* osdY) const;
+
+    // Layers that follow the frame: redrawn when what they show moved.
+    void refreshTweakLayer(); // ScreenPageLayers.cpp
+    void refreshEqLayer();    // ScreenEqFxLayers.cpp
+    void refreshFxLayer();    // ScreenEqFxLayers.cpp
+
+    // The pages' input (ScreenInput.cpp): a left press while the screen is on,
+    // the SETUP page's double click and wheel.
+    void pressPlay(const juce::MouseEvent&);
+    void pressSetup(const juce::MouseEvent&);
+    void pressScope(const juce::MouseEvent&);
+    void pressTweak(const juce::MouseEvent&);
+    void pressDelay(const juce::MouseEvent&);
+    void pressStereo(const juce::MouseEvent&);
+    void pressImager(const juce::MouseEvent&);
+    void beginFxDrag(int control, juce::Point<float> position);
+    void setupMouseDoubleClick(const juce::MouseEvent&);
+    void scrollSetup(const juce::MouseWheelDetails&);
+    // The steps of mouseDown before a page's own press.
+    bool pressOpenEqPopup(const juce::MouseEvent&);
+    bool pressRightButton(const juce::MouseEvent&);
+
+    // Where the PLAY dot is drawn: the inverse of applyXyPad, or under the
+    // pointer while the pad is dragged (ScreenInput.cpp).
+    juce::Point<float> xyPadDot(const ScreenFrame& f) const;
     // Redraws what carries the message when it appears or goes.
     void messageChanged();
     // The composed glass, over the backdrop where the screen covers its bounds.

@@ -173,12 +173,19 @@ TEST_F(EditorRepaints, ADarkWindowAsksForNothing)
         EXPECT_TRUE(tick().isEmpty()) << i;
 }
 
-TEST_F(EditorRepaints, ALitScreenAsksForItselfAndTheSpillOnEveryTick)
+// The spill follows the picture on every tick, but far from the screen its
+// pixels seldom change: the chassis there is left as it is.
+TEST_F(EditorRepaints, ALitScreenAsksForItselfAndWhereTheSpillChanged)
 {
     for (int i = 0; i < 30; ++i)
         tick();
+    const auto screen = editor->getScreen().getBoundsInParent();
     for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(tick().containsRectangle(editor->getLocalBounds())) << i;
+    {
+        const auto asked = tick();
+        EXPECT_TRUE(asked.containsRectangle(screen)) << i;
+        EXPECT_FALSE(asked.containsRectangle(editor->getLocalBounds())) << i;
+    }
 }
 
 TEST(ScreenBackdrop, TheGlassOverItsBackdropIsWhatTheFrameworkBlends)
