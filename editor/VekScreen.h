@@ -87,7 +87,8 @@ struct ScreenRow
 
 // The simulated picture tube in the middle of the editor window. Its parts
 // live in separate files by role: VekScreen.cpp (component, power, timer,
-// pages, messages), ScreenFrameRenderer.cpp, ScreenGlass.cpp,
+// messages), ScreenPages.cpp (the page table, page changes),
+// ScreenControls.h (where the pages' controls lie), ScreenFrameRenderer.cpp, ScreenGlass.cpp,
 // ScreenPageLayers.cpp (PLAY, SETUP, splash, TWEAK), ScreenEqFxLayers.cpp,
 // ScreenPagePictures.cpp, ScreenDisplayData.cpp, ScreenSpectrum.cpp,
 // ScreenInput.cpp, ScreenEqEditing.cpp and ScreenMatch.cpp.
@@ -251,8 +252,6 @@ public:
     void cyclePage();
     // The page on which the drag under way began, -1 while none is.
     int dragPage() const;
-    // Ends a drag begun on another page than the one now shown, with its gestures.
-    void endDragLeftOnOtherPage();
     // The editor ticks the screen from its own timer, the screen first, so that
     // a frame and the light it spills onto the chassis are painted together, once.
     void followOwnersTimer() { stopTimer(); }
@@ -267,13 +266,8 @@ public:
 
     // ---- Page layers: PLAY, SETUP, splash, TWEAK (ScreenPageLayers.cpp) -----
     void drawPlayLayer();
-    void drawScopeMessageLayer();
     void drawSetupLayer();
-    void drawSplashLayer();
     void drawTweakLayer();
-    // The current message in the PLAY page's style, at the page's message
-    // place; draws nothing while no message is shown.
-    void drawMessageOverlay(juce::Graphics& g, int page) const;
     // Paints a layer: a fresh transparent 210 x 148 picture, the painter's
     // drawing, then the rows copied into the layer.
     static void paintLayer(Layer& layer, const std::function<void(juce::Graphics&)>& painter);
@@ -318,14 +312,6 @@ public:
     void updateSpectrum();
 
     // ---- Input (ScreenInput.cpp); positions in component pixels -------------
-    // A position in the units the pages are laid out in; a screen without
-    // size counts as one pixel wide and high.
-    struct PointerUnits
-    {
-        float lx, ly; // layer units, 210 x 148
-        float u, v;   // u 0..1 across, v -1 (top) .. 1 (bottom)
-    };
-    PointerUnits pointerUnitsAt(juce::Point<float> position) const;
     int setupButtonAt(juce::Point<float> position) const;
     int setupRowAt(juce::Point<float> position) const;
     void applyXyPad(juce::Point<float> position);
@@ -335,7 +321,6 @@ public:
     int findEqNodeAt(juce::Point<float> position) const;
     void openNodeMenu(int band, juce::Point<float> position);
     int nodeMenuItemAt(juce::Point<float> position) const;
-    void applyNodeMenuItem(int item);
     void placeEditBox(int band, juce::Point<float> position);
     int hitTestPopup(juce::Point<float> position) const;
     // The EQ branches of the mouse handlers, which ScreenInput.cpp dispatches to.
@@ -348,9 +333,6 @@ public:
     void moveEditBox(const juce::MouseEvent&);
     void eqMouseDoubleClick(const juce::MouseEvent&);
     void eqMouseWheelMove(const juce::MouseWheelDetails&);
-
-    // ---- Listen and match (ScreenMatch.cpp) ---------------------------------
-    void runMatch();
 
     // ---- Test seams -----------------------------------------------------------
     void tickForTesting() { timerCallback(); }
@@ -443,6 +425,25 @@ public:
 
 private:
     void timerCallback() override;
+
+    // Helpers no caller outside the screen needs.
+    // Ends a drag begun on another page than the one now shown, with its gestures.
+    void endDragLeftOnOtherPage();
+    void drawScopeMessageLayer(); // ScreenPageLayers.cpp
+    void drawSplashLayer();       // ScreenPageLayers.cpp
+    // The current message in the PLAY page's style, at the page's message
+    // place; draws nothing while no message is shown.
+    void drawMessageOverlay(juce::Graphics& g, int page) const;
+    // A position in the units the pages are laid out in; a screen without
+    // size counts as one pixel wide and high (ScreenInput.cpp).
+    struct PointerUnits
+    {
+        float lx, ly; // layer units, 210 x 148
+        float u, v;   // u 0..1 across, v -1 (top) .. 1 (bottom)
+    };
+    PointerUnits pointerUnitsAt(juce::Point<float> position) const;
+    void applyNodeMenuItem(int item); // ScreenEqEditing.cpp
+    void runMatch();                  // ScreenMatch.cpp: listen and match
 
     // Steps of renderFrame (ScreenFrameRenderer.cpp), in this order.
     struct SpillSums;

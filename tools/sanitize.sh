@@ -198,14 +198,17 @@ test_tsan() {
     echo "$(wc -l <"$list") tests, $jobs at a time:"
     xargs -P "$jobs" -L 1 bash -c '
         log="$0/$(echo "$3" | tr "/" "_").log"
-        if $1 "$2" --gtest_filter="$3" >"$log" 2>&1; then
-            echo "  passed  $3"
-        else
+        if ! $1 "$2" --gtest_filter="$3" >"$log" 2>&1; then
             echo "  FAILED  $3 (log: $log)"
             exit 1
+        elif ! grep -q "^\[  PASSED  \] 1 test\.$" "$log"; then
+            echo "  FAILED  $3 ran no test (log: $log)"
+            exit 1
+        else
+            echo "  passed  $3"
         fi' "$logs" "${tsan_prefix[*]:-env}" <"$list" || status=$?
     if [ "$status" -ne 0 ]; then
-        grep -l -E "FAILED|ThreadSanitizer" "$logs"/*.log | while read -r n; do
+        grep -l -E "FAILED|ThreadSanitizer|Running 0 tests|SKIPPED" "$logs"/*.log | while read -r n; do
             echo "--- $n"
             tail -n 80 "$n"
         done
