@@ -116,17 +116,17 @@ void VekAudioProcessor::runChain(float* const* io, int numSamples, const ListenF
         }
 
         // The dry side of the mix is the signal after the disc skip.
-        runStage<numChannels>(discSkip, n);
+        discSkip.process<numChannels>(chunk.controls, channels, chunk.y, n);
         for (int i = 0; i < n; ++i)
             for (int ch = 0; ch < numChannels; ++ch)
                 chunk.dry[i][ch] = chunk.y[i][ch];
         tape.process<numChannels>(chunk.controls, channels, chunk.y, n);
         // The low-pass and the noise read the envelope the drive left at each sample.
         lowCutDriveCrush.process<numChannels>(chunk.controls, channels, chunk.y, chunk.envelope, n);
-        runStage<numChannels>(assetRateMemcard, n);
+        assetRateMemcard.process<numChannels>(chunk.controls, channels, chunk.y, n);
         runStage<numChannels>(pitchReverse, n);
         lowpassNoise.process<numChannels>(chunk.controls, chunk.envelope, channels, chunk.y, n);
-        runStage<numChannels>(echoReverb, n);
+        echoReverb.process<numChannels>(chunk.controls, channels, chunk.y, n);
 
         for (int i = 0; i < n; ++i)
         {
@@ -136,11 +136,11 @@ void VekAudioProcessor::runChain(float* const* io, int numSamples, const ListenF
         }
 
         equaliser.process<numChannels>(chunk.controls, channels, chunk.y, n);
-        runStage<numChannels>(hall, n);
-        runStage<numChannels>(widthImager, n);
+        hall.process<numChannels>(chunk.controls, channels, chunk.y, n);
+        widthImager.process<numChannels>(chunk.controls, channels, chunk.y, n);
         tvSet.process<numChannels>(chunk.controls, channels, chunk.y, n);
-        runStage<numChannels>(auxOutputs, n);
-        runStage<numChannels>(slam, n);
+        auxOutputs.process<numChannels>(chunk.controls, channels, chunk.y, n);
+        slam.process<numChannels>(chunk.controls, channels, chunk.y, n);
 
         for (int i = 0; i < n; ++i)
         {
@@ -181,10 +181,12 @@ void VekAudioProcessor::readBlockControls()
     numRampingSmoothers = 0;
     for (int s = 0; s < numSmoothers; ++s)
     {
-        if (smoothers[s].isSmoothing())
+        const bool ramps = smoothers[s].isSmoothing();
+        if (ramps)
             rampingSmoothers[numRampingSmoothers++] = s;
         else
             ctl.value[s] = smoothers[s].getTargetValue();
+        block.restingThroughout[s] = !ramps && !stageIsOn(ctl.value[s]);
     }
     block.stereoSwitch = mapping::isOn(raw(param::stereo));
     block.spuNoise = mapping::isOn(raw(param::nspu));

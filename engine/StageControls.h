@@ -3,6 +3,7 @@
 #include "engine/ChannelState.h"
 #include "engine/ParameterTable.h"
 #include "engine/ValueMappings.h"
+#include "engine/dsp/RestGate.h"
 
 #include <iterator>
 
@@ -105,7 +106,21 @@ struct BlockControls
     float imagerCrossoverHz = 0.0f;
     int auxChoice = 0;
     BandControls bands[param::numBands];
+    // The smoothed controls that hold at the rest level through the whole
+    // block, by smoother: a stage resting throughout may skip its samples.
+    bool restingThroughout[numSmoothers]{};
+
+    bool restsThroughout(param::Index p) const noexcept { return restingThroughout[smootherOf(p)]; }
 };
+
+// A stage's per-sample steps over a run of samples.
+template<int numChannels, typename Stage>
+void stepEach(Stage& stage, const SampleControls* c, ChannelState* channels, float (*y)[numChainChannels],
+              int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        stage.template step<numChannels>(c[i], channels, y[i]);
+}
 
 // The per-sample step of a stage that runs chunks: its run over one sample.
 template<int numChannels, typename RunChunk> void stepAsChunk(float* y, RunChunk&& run) noexcept

@@ -117,6 +117,7 @@ public:
         return smoothers[smootherOf(p)];
     }
     const CharacterVoicing& characterVoicing() const noexcept { return block.voicing; }
+    const BlockControls& blockControls() const noexcept { return block; }
     const PresetSnapshot& presetSnapshotInUse() const noexcept { return presetSnapshot; }
     int presetSnapshotVersionInUse() const noexcept { return presetSnapshotVersion; }
     const juce::AudioBuffer<float>& dryCopy() const noexcept { return dryBuffer; }

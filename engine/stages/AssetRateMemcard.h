@@ -39,6 +39,16 @@ struct AssetRateMemcardStage
             aaA2 = aa.a2;
         }
         assetRateIndex = index;
+        restingThroughout = !resampleOn && b.restsThroughout(param::adpcm);
+    }
+
+    // With the resampler out and the coder resting the stage passes its input.
+    template<int numChannels>
+    void process(const SampleControls* c, ChannelState* channels, float (*y)[numChainChannels],
+                 int numSamples) noexcept
+    {
+        if (!restingThroughout)
+            stepEach<numChannels>(*this, c, channels, y, numSamples);
     }
 
     template<int numChannels> void step(const SampleControls& c, ChannelState* channels, float* y) noexcept
@@ -51,6 +61,7 @@ struct AssetRateMemcardStage
 
 private:
     double sampleRate = 48000.0;
+    bool restingThroughout = false;
 
     float channelStep(ChannelState& cs, float y, float amount) const noexcept
     {

@@ -59,6 +59,14 @@ struct AuxOutputsStage
 
     void beginBlock(const BlockControls& b) noexcept { auxChoice = b.auxChoice; }
 
+    template<int numChannels>
+    void process(const SampleControls* c, ChannelState* channels, float (*y)[numChainChannels],
+                 int numSamples) noexcept
+    {
+        if (auxChoice == auxPhones || auxChoice == auxRoom)
+            stepEach<numChannels>(*this, c, channels, y, numSamples);
+    }
+
     template<int numChannels> void step(const SampleControls&, ChannelState* channels, float* y) noexcept
     {
         constexpr bool stereo = numChannels > 1;

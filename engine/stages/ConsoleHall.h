@@ -64,7 +64,16 @@ struct ConsoleHallStage
         hallToggle = 0;
     }
 
-    void beginBlock(const BlockControls&) noexcept {}
+    void beginBlock(const BlockControls& b) noexcept { restingThroughout = b.restsThroughout(param::hall); }
+
+    // Resting with silent tanks, the hall stays so until the block ends.
+    template<int numChannels>
+    void process(const SampleControls* c, ChannelState* channels, float (*y)[numChainChannels],
+                 int numSamples) noexcept
+    {
+        if (!(restingThroughout && tanksSilent()))
+            stepEach<numChannels>(*this, c, channels, y, numSamples);
+    }
 
     template<int numChannels> void step(const SampleControls& c, ChannelState*, float* y) noexcept
     {
@@ -72,7 +81,7 @@ struct ConsoleHallStage
         const float hall = c[param::hall];
         float& left = y[0];
         float& right = y[numChannels - 1];
-        if (!stageIsOn(hall) && std::abs(hallOutL) <= hallSilence && std::abs(hallOutR) <= hallSilence)
+        if (!stageIsOn(hall) && tanksSilent())
             return;
 
         hallAccL += left;
@@ -95,6 +104,13 @@ struct ConsoleHallStage
     }
 
 private:
+    bool restingThroughout = false; // the hall is off for the whole block
+
+    bool tanksSilent() const noexcept
+    {
+        return std::abs(hallOutL) <= hallSilence && std::abs(hallOutR) <= hallSilence;
+    }
+
     // Hall lengths are odd so that the tanks' echoes do not line up.
     static int hallLength(double seconds, double halfRate)
     {

@@ -44,7 +44,33 @@ struct DiscSkipStage
         skipRandom.setSeed(53596);
     }
 
-    void beginBlock(const BlockControls& b) noexcept { hostBpm = b.hostBpm; }
+    void beginBlock(const BlockControls& b) noexcept
+    {
+        hostBpm = b.hostBpm;
+        restingThroughout = b.restsThroughout(param::skip);
+    }
+
+    // Resting, the skip only records: its lines take the samples, which pass unchanged.
+    template<int numChannels>
+    void process(const SampleControls* c, ChannelState* channels, float (*y)[numChainChannels],
+                 int numSamples) noexcept
+    {
+        if (!restingThroughout)
+        {
+            stepEach<numChannels>(*this, c, channels, y, numSamples);
+            return;
+        }
+        skipRepeats = 0;
+        skipActive = false;
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            float* const line = channels[ch].skipLine.data();
+            const auto mask = (uint32_t)channels[ch].skipLine.size() - 1u;
+            for (int i = 0; i < numSamples; ++i)
+                line[(skipWritePos + (uint32_t)i) & mask] = y[i][ch];
+        }
+        skipWritePos += (uint32_t)numSamples;
+    }
 
     template<int numChannels> void step(const SampleControls& c, ChannelState* channels, float* y) noexcept
     {
@@ -57,6 +83,7 @@ struct DiscSkipStage
 private:
     double sampleRate = 48000.0;
     double hostBpm = 0.0;
+    bool restingThroughout = false; // the skip is off for the whole block
     int longest = 0;
 
     void advance(float skip) noexcept

@@ -69,57 +69,101 @@ struct EchoReverbStage
 
     template<int numChannels> void step(const SampleControls& c, ChannelState* channels, float* y) noexcept
     {
-        const float echo = c[param::echo], pingPong = c[param::dlypp], verb = c[param::verb];
-        echoDelay += (echoTarget - echoDelay) * echoGlide;
-        echoFeedback = 0.3f + 0.42f * echo;
-        for (int ch = 0; ch < numChannels; ++ch)
+        stepAsChunk<numChannels>(y, [&](float(*frame)[numChainChannels])
+                                 { process<numChannels>(&c, channels, frame, 1); });
+    }
+
+    // A run of samples in short loops with the arithmetic of one sample at a
+    // time: the delay's glide and the read positions (one for both channels
+    // while their lines are written in step, as they always are), then the
+    // echo lines with their states in locals, then the reverb.
+    template<int numChannels>
+    void process(const SampleControls* c, ChannelState* channels, float (*y)[numChainChannels],
+                 int numSamples) noexcept
+    {
+        static_assert(numChannels <= numChainChannels);
+        ChannelState* cs[2]{&channels[0], &channels[numChannels - 1]};
+        const bool samePositions = cs[0]->echoWriteIndex == cs[1]->echoWriteIndex &&
+                                   cs[0]->echoLine.size() == cs[1]->echoLine.size();
+        constexpr int most = 64;
+        for (int start = 0; start < numSamples; start += most)
         {
-            // The left channel's echo reads the right's tap of the previous
-            // sample, the right reads the left's of this one.
-            const ChannelState* other = numChannels > 1 ? &channels[1 - ch] : nullptr;
-            y[ch] = echoStep(channels[ch], other, y[ch], echo, pingPong);
+            const int n = std::min(most, numSamples - start);
+            int whole[2][most];
+            float fraction[2][most];
+            double delay = echoDelay;
+            for (int ch = 0; ch < (samePositions ? 1 : numChannels); ++ch)
+            {
+                delay = echoDelay;
+                const int mask = (int)cs[ch]->echoLine.size() - 1;
+                int w = cs[ch]->echoWriteIndex;
+                for (int i = 0; i < n; ++i)
+                {
+                    delay += (echoTarget - delay) * echoGlide;
+                    // Double precision: near the end of a long line a float
+                    // position keeps only a few bits of the fraction.
+                    const double readPos = (double)w - delay;
+                    const double wholePos = floorPosition(readPos);
+                    whole[ch][i] = (int)wholePos;
+                    fraction[ch][i] = (float)(readPos - wholePos);
+                    w = (w + 1) & mask;
+                }
+            }
+            echoDelay = delay;
+            const int read1 = samePositions ? 0 : 1;
+
+            float tapState[2]{cs[0]->echoTapState, cs[1]->echoTapState};
+            float* line[2]{cs[0]->echoLine.data(), cs[1]->echoLine.data()};
+            const int mask[2]{(int)cs[0]->echoLine.size() - 1, (int)cs[1]->echoLine.size() - 1};
+            int w[2]{cs[0]->echoWriteIndex, cs[1]->echoWriteIndex};
+            for (int i = 0; i < n; ++i)
+            {
+                const auto& ci = c[start + i];
+                const float echo = ci[param::echo], pingPong = ci[param::dlypp];
+                const float feedback = 0.3f + 0.42f * echo;
+                for (int ch = 0; ch < numChannels; ++ch)
+                {
+                    const int r = ch == 0 ? 0 : read1;
+                    const int k = whole[r][i];
+                    const float f = fraction[r][i];
+                    const float a = line[ch][k & mask[ch]];
+                    const float b = line[ch][(k + 1) & mask[ch]];
+                    const float tap = a + (b - a) * f;
+                    tapState[ch] += (tap - tapState[ch]) * echoDamping;
+                    // The other channel's state feeds back by the ping-pong amount:
+                    // channel 0 sees channel 1's of the previous sample, channel 1
+                    // sees channel 0's of this one.
+                    float fed = tapState[ch];
+                    if (numChannels > 1)
+                        fed += (tapState[1 - ch] - tapState[ch]) * pingPong;
+                    float& x = y[start + i][ch];
+                    line[ch][w[ch]] = fed * feedback + x;
+                    w[ch] = (w[ch] + 1) & mask[ch];
+                    if (stageIsOn(echo))
+                        x += echo * tapState[ch] * echoOutputGain;
+                }
+                echoFeedback = feedback;
+            }
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                cs[ch]->echoTapState = tapState[ch];
+                cs[ch]->echoWriteIndex = w[ch];
+            }
+
+            for (int i = 0; i < n; ++i)
+            {
+                const float verb = c[start + i][param::verb];
+                if (stageIsOn(verb))
+                    for (int ch = 0; ch < numChannels; ++ch)
+                        y[start + i][ch] = reverbStep(channels[ch], y[start + i][ch], verb);
+            }
         }
-        for (int ch = 0; ch < numChannels; ++ch)
-            y[ch] = reverbStep(channels[ch], y[ch], verb);
     }
 
 private:
     double sampleRate = 48000.0;
     size_t echoLineLength = 1;
     float delayMs = 0.0f;
-
-    // The other channel's tap state feeds back by the ping-pong amount; in
-    // stereo channel 0 sees channel 1's state of the previous sample and
-    // channel 1 sees channel 0's of this one.
-    float echoStep(ChannelState& cs, const ChannelState* other, float y, float echo,
-                   float pingPong) const noexcept
-    {
-        auto& line = cs.echoLine;
-        const int mask = (int)line.size() - 1;
-
-        // Double precision: near the end of a long line a float position keeps
-        // only a few bits of the fraction.
-        const double readPos = (double)cs.echoWriteIndex - (double)echoDelay;
-        const double whole = floorPosition(readPos);
-        const int i = (int)whole;
-        const float frac = (float)(readPos - whole);
-        const float a = line[(size_t)(i & mask)];
-        const float b = line[(size_t)((i + 1) & mask)];
-        const float tap = a + (b - a) * frac;
-
-        cs.echoTapState += (tap - cs.echoTapState) * echoDamping;
-
-        float fed = cs.echoTapState;
-        if (other != nullptr)
-            fed += (other->echoTapState - cs.echoTapState) * pingPong;
-
-        line[(size_t)cs.echoWriteIndex] = fed * echoFeedback + y;
-        cs.echoWriteIndex = (cs.echoWriteIndex + 1) & mask;
-
-        if (stageIsOn(echo))
-            y += echo * cs.echoTapState * echoOutputGain;
-        return y;
-    }
 
     float reverbStep(ChannelState& cs, float y, float verb) const noexcept
     {

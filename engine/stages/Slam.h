@@ -18,6 +18,7 @@ struct SlamStage
 
     float slamEnvelope = 0.0f;
     float slamGain = 1.0f;
+    bool restingThroughout = false; // the limiter is off for the whole block
 
     void prepare(const StagePreparation&) noexcept
     {
@@ -25,7 +26,15 @@ struct SlamStage
         slamGain = 1.0f;
     }
 
-    void beginBlock(const BlockControls&) noexcept {}
+    void beginBlock(const BlockControls& b) noexcept { restingThroughout = b.restsThroughout(param::slam); }
+
+    template<int numChannels>
+    void process(const SampleControls* c, ChannelState* channels, float (*y)[numChainChannels],
+                 int numSamples) noexcept
+    {
+        if (!restingThroughout)
+            stepEach<numChannels>(*this, c, channels, y, numSamples);
+    }
 
     template<int numChannels> void step(const SampleControls& c, ChannelState*, float* y) noexcept
     {

@@ -20,6 +20,7 @@ struct TvSetStage
 
     BiquadCoefficients tvFilter[4]{};
     float tvLevel = 0.0f;
+    bool restingThroughout = false; // the set is off for the whole block
 
     void prepare(const StagePreparation& p) noexcept
     {
@@ -32,7 +33,7 @@ struct TvSetStage
         tvLevel = 0.0f;
     }
 
-    void beginBlock(const BlockControls&) noexcept {}
+    void beginBlock(const BlockControls& b) noexcept { restingThroughout = b.restsThroughout(param::tvset); }
 
     template<int numChannels> void step(const SampleControls& c, ChannelState* channels, float* y) noexcept
     {
@@ -46,6 +47,8 @@ struct TvSetStage
     void process(const SampleControls* c, ChannelState* channels, float (*y)[numChainChannels],
                  int numSamples) noexcept
     {
+        if (restingThroughout)
+            return;
         BiquadLanes sections[4];
         Lanes z1[4], z2[4];
         for (int k = 0; k < 4; ++k)

@@ -25,19 +25,33 @@ struct WidthImagerStage
     template<int numChannels> void step(const SampleControls& c, ChannelState*, float* y) noexcept
     {
         if constexpr (numChannels > 1)
-            widen(y[0], y[1], c[param::width], c[param::imager]);
+            widen(y[0], y[1], c[param::width], c[param::imager], sideLow);
+    }
+
+    // The side's low band in a local over the run, out of the way of the samples' stores.
+    template<int numChannels>
+    void process(const SampleControls* c, ChannelState*, float (*y)[numChainChannels],
+                 int numSamples) noexcept
+    {
+        if constexpr (numChannels > 1)
+        {
+            float low = sideLow;
+            for (int i = 0; i < numSamples; ++i)
+                widen(y[i][0], y[i][1], c[i][param::width], c[i][param::imager], low);
+            sideLow = low;
+        }
     }
 
 private:
     double sampleRate = 48000.0;
 
-    void widen(float& left, float& right, float width, float imager) noexcept
+    void widen(float& left, float& right, float width, float imager, float& low) const noexcept
     {
         const float m = (left + right) * 0.5f;
         const float s = (left - right) * 0.5f;
-        sideLow += (s - sideLow) * imagerCoeff;
-        const float high = s - sideLow;
-        const float side = ((1.0f + 0.9f * imager) * high + (1.0f - imager) * sideLow) * 2.0f * width;
+        low += (s - low) * imagerCoeff;
+        const float high = s - low;
+        const float side = ((1.0f + 0.9f * imager) * high + (1.0f - imager) * low) * 2.0f * width;
         left = m + side;
         right = m - side;
     }
