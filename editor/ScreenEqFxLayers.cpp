@@ -370,71 +370,73 @@ void VekScreen::drawEqLayer()
 
 void VekScreen::drawFxLayer()
 {
-    auto& tree = *parameters;
     const int shown = page;
-    paintLayer(
-        fxLayer,
-        [&](juce::Graphics& g)
-        {
-            if (shown == delayPage)
-            {
-                g.setColour(pageText);
-                font(g, 9.0f);
-                text(g, "DELAY", 8.0f, 6.0f, 60.0f, 10.0f, L);
-                text(g,
-                     eqfx::delayReadout(processor->echoDelayMs.load(std::memory_order_relaxed),
-                                        rawValue(tree, "dlydiv")),
-                     114.0f, 6.0f, 88.0f, 10.0f, R);
-                font(g, 8.0f);
-                text(g, "SYNC", 33.0f, 19.0f, 40.0f, 8.0f, L);
-                for (int i = 0; i < screencontrols::divisionCount; ++i)
-                {
-                    const float u = screencontrols::trackLeft + screencontrols::divisionCellWidth * (float)i;
-                    text(g, eqfx::delayDivisionName((float)i), (float)(int)(u * (float)layerWidth), 31.0f,
-                         24.0f, 9.0f, C);
-                }
-                text(g, "AMOUNT", 33.0f, 63.0f, 60.0f, 8.0f, L);
-                text(g, "PING-PONG", 33.0f, 93.0f, 60.0f, 8.0f, L);
-                text(g, eqfx::percentText(rawValue(tree, "echo"), 100.0f), 144.0f, 63.0f, 40.0f, 8.0f, R);
-                text(g, eqfx::percentText(rawValue(tree, "dlypp"), 100.0f), 144.0f, 93.0f, 40.0f, 8.0f, R);
-                text(g, "REPEATS", 33.0f, 110.0f, 60.0f, 8.0f, L);
-            }
-            else if (shown == stereoPage)
-            {
-                g.setColour(pageText);
-                font(g, 9.0f);
-                text(g, "STEREO", 8.0f, 6.0f, 60.0f, 10.0f, L);
-                text(g,
-                     eqfx::correlationReadout(processor->stereoCorrelation.load(std::memory_order_relaxed)),
-                     134.0f, 6.0f, 68.0f, 10.0f, R);
-                font(g, 8.0f);
-                text(g, "-1", 30.0f, 18.0f, 12.0f, 8.0f, R);
-                text(g, "+1", 170.0f, 18.0f, 12.0f, 8.0f, L);
-                text(g, "L", 70.0f, 43.0f, 10.0f, 8.0f, C);
-                text(g, "R", 129.0f, 43.0f, 10.0f, 8.0f, C);
-                text(g, "WIDTH", 33.0f, 115.0f, 60.0f, 8.0f, L);
-                text(g, eqfx::percentText(rawValue(tree, "width"), 200.0f), 144.0f, 115.0f, 40.0f, 8.0f, R);
-            }
-            else if (shown == imagerPage)
-            {
-                g.setColour(pageText);
-                font(g, 9.0f);
-                text(g, "IMAGER", 8.0f, 6.0f, 60.0f, 10.0f, L);
-                text(g, eqfx::imagerReadout(rawValue(tree, "imgxov"), rawValue(tree, "imager")), 114.0f, 6.0f,
-                     88.0f, 10.0f, R);
-                g.setColour(pageText.withAlpha(0.92f));
-                font(g, 8.0f);
-                drawFrequencyLabels(g);
-                g.setColour(pageText);
-                text(g, "MONO LOWS", 12.0f, 114.0f, 60.0f, 8.0f, L);
-                text(g, "WIDE HIGHS", 114.0f, 37.0f, 60.0f, 8.0f, R);
-                text(g, "AMT", 184.0f, 124.0f, 22.0f, 8.0f, C);
-            }
-            else
-                return;
+    paintLayer(fxLayer,
+               [this, shown](juce::Graphics& g)
+               {
+                   const auto paintTexts = pageRow(shown).paintEffectTexts;
+                   if (paintTexts == nullptr)
+                       return;
+                   (this->*paintTexts)(g);
+                   drawMessageOverlay(g, shown);
+               });
+}
 
-            drawMessageOverlay(g, shown);
-        });
+void VekScreen::paintDelayTexts(juce::Graphics& g) const
+{
+    auto& tree = *parameters;
+    g.setColour(pageText);
+    font(g, 9.0f);
+    text(g, "DELAY", 8.0f, 6.0f, 60.0f, 10.0f, L);
+    text(g,
+         eqfx::delayReadout(processor->echoDelayMs.load(std::memory_order_relaxed), rawValue(tree, "dlydiv")),
+         114.0f, 6.0f, 88.0f, 10.0f, R);
+    font(g, 8.0f);
+    text(g, "SYNC", 33.0f, 19.0f, 40.0f, 8.0f, L);
+    for (int i = 0; i < screencontrols::divisionCount; ++i)
+    {
+        const float u = screencontrols::trackLeft + screencontrols::divisionCellWidth * (float)i;
+        text(g, eqfx::delayDivisionName((float)i), (float)(int)(u * (float)layerWidth), 31.0f, 24.0f, 9.0f,
+             C);
+    }
+    text(g, "AMOUNT", 33.0f, 63.0f, 60.0f, 8.0f, L);
+    text(g, "PING-PONG", 33.0f, 93.0f, 60.0f, 8.0f, L);
+    text(g, eqfx::percentText(rawValue(tree, "echo"), 100.0f), 144.0f, 63.0f, 40.0f, 8.0f, R);
+    text(g, eqfx::percentText(rawValue(tree, "dlypp"), 100.0f), 144.0f, 93.0f, 40.0f, 8.0f, R);
+    text(g, "REPEATS", 33.0f, 110.0f, 60.0f, 8.0f, L);
+}
+
+void VekScreen::paintStereoTexts(juce::Graphics& g) const
+{
+    g.setColour(pageText);
+    font(g, 9.0f);
+    text(g, "STEREO", 8.0f, 6.0f, 60.0f, 10.0f, L);
+    text(g, eqfx::correlationReadout(processor->stereoCorrelation.load(std::memory_order_relaxed)), 134.0f,
+         6.0f, 68.0f, 10.0f, R);
+    font(g, 8.0f);
+    text(g, "-1", 30.0f, 18.0f, 12.0f, 8.0f, R);
+    text(g, "+1", 170.0f, 18.0f, 12.0f, 8.0f, L);
+    text(g, "L", 70.0f, 43.0f, 10.0f, 8.0f, C);
+    text(g, "R", 129.0f, 43.0f, 10.0f, 8.0f, C);
+    text(g, "WIDTH", 33.0f, 115.0f, 60.0f, 8.0f, L);
+    text(g, eqfx::percentText(rawValue(*parameters, "width"), 200.0f), 144.0f, 115.0f, 40.0f, 8.0f, R);
+}
+
+void VekScreen::paintImagerTexts(juce::Graphics& g) const
+{
+    auto& tree = *parameters;
+    g.setColour(pageText);
+    font(g, 9.0f);
+    text(g, "IMAGER", 8.0f, 6.0f, 60.0f, 10.0f, L);
+    text(g, eqfx::imagerReadout(rawValue(tree, "imgxov"), rawValue(tree, "imager")), 114.0f, 6.0f, 88.0f,
+         10.0f, R);
+    g.setColour(pageText.withAlpha(0.92f));
+    font(g, 8.0f);
+    drawFrequencyLabels(g);
+    g.setColour(pageText);
+    text(g, "MONO LOWS", 12.0f, 114.0f, 60.0f, 8.0f, L);
+    text(g, "WIDE HIGHS", 114.0f, 37.0f, 60.0f, 8.0f, R);
+    text(g, "AMT", 184.0f, 124.0f, 22.0f, 8.0f, C);
 }
 
 void VekScreen::refreshEqLayer()

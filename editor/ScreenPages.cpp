@@ -39,16 +39,16 @@ const std::array<VekScreen::PageRow, VekScreen::numPages> VekScreen::pageTable{{
     {"DELAY", false, setupPage, &VekScreen::fxLayer, overLayer, true, plainBase,
      &VekScreen::drawDelayPicture, 0u,
      {70, 45, 132, J::centredRight},
-     nullptr, &VekScreen::refreshFxLayer, &VekScreen::pressDelay, nullptr, nullptr},
+     nullptr, &VekScreen::refreshFxLayer, &VekScreen::pressDelay, nullptr, nullptr, &VekScreen::paintDelayTexts},
     {"STEREO", false, setupPage, &VekScreen::fxLayer, overLayer, true, plainBase,
      &VekScreen::drawStereoPicture, persistenceStep,
      {70, 96, 132, J::centredRight},
-     nullptr, &VekScreen::refreshFxLayer, &VekScreen::pressStereo, nullptr, nullptr},
+     nullptr, &VekScreen::refreshFxLayer, &VekScreen::pressStereo, nullptr, nullptr, &VekScreen::paintStereoTexts},
     // Left of the amount fader.
     {"IMAGER", false, setupPage, &VekScreen::fxLayer, overLayer, true, plainBase,
      &VekScreen::drawImagerPicture, gridLinesStep | spectrumStep,
      {50, 96, 130, J::centredRight},
-     nullptr, &VekScreen::refreshFxLayer, &VekScreen::pressImager, nullptr, nullptr},
+     nullptr, &VekScreen::refreshFxLayer, &VekScreen::pressImager, nullptr, nullptr, &VekScreen::paintImagerTexts},
 }};
 // clang-format on
 

@@ -200,8 +200,10 @@ public:
         void (VekScreen::*drawOnArrival)();                // may be null
         void (VekScreen::*refreshLayer)();                 // every frame while the screen is on; may be null
         void (VekScreen::*press)(const juce::MouseEvent&); // a left press while on; may be null
-        void (VekScreen::*doubleClick)(const juce::MouseEvent&);  // may be null
-        void (VekScreen::*wheel)(const juce::MouseWheelDetails&); // may be null
+        void (VekScreen::*doubleClick)(const juce::MouseEvent&); // may be null
+        void (VekScreen::*wheel)(const juce::MouseWheelDetails&);
+        // An effect page's texts in the effect layer (drawFxLayer); null elsewhere.
+        void (VekScreen::*paintEffectTexts)(juce::Graphics&) const = nullptr; // may be null
     };
     static const std::array<PageRow, numPages> pageTable;
     // The row of a page, held inside the table.
@@ -471,6 +473,10 @@ private:
     void refreshTweakLayer(); // ScreenPageLayers.cpp
     void refreshEqLayer();    // ScreenEqFxLayers.cpp
     void refreshFxLayer();    // ScreenEqFxLayers.cpp
+    // The effect pages' texts (ScreenEqFxLayers.cpp).
+    void paintDelayTexts(juce::Graphics& g) const;
+    void paintStereoTexts(juce::Graphics& g) const;
+    void paintImagerTexts(juce::Graphics& g) const;
 
     // The pages' input (ScreenInput.cpp): a left press while the screen is on,
     // the SETUP page's double click and wheel.
