@@ -21,6 +21,19 @@ constexpr int setupButtonLeft(int button)
     return setupButtonX + setupButtonPitch * button;
 }
 
+// ---- TWEAK: the bar spans U -0.8..0.8 of the content, 0.1..0.9 of the width
+constexpr float tweakBarHalfWidth = 0.8f, tweakBarLeft = 0.1f;
+
+// Whether the bar is filled at U for a value; and the value a press at u (0..1 across) sets.
+inline bool tweakBarFilledAt(float U, float value)
+{
+    return value >= (U + tweakBarHalfWidth) / (2.0f * tweakBarHalfWidth);
+}
+inline float tweakValueAt(float u)
+{
+    return (u - tweakBarLeft) / tweakBarHalfWidth;
+}
+
 // ---- Effect pages, in content units: u 0..1 across, v -1 (top) .. 1 (bottom)
 // The sliders' track and the DELAY page's division strip share their ends.
 constexpr float trackLeft = 0.16f, trackRight = 0.86f;

@@ -318,7 +318,7 @@ void VekScreen::pressTweak(const juce::MouseEvent& e)
     tweakDrag = true;
     gestureParameter = parameter;
     parameter->beginChangeGesture();
-    setParameterValue(parameter, (pointerUnitsAt(e.position).u - 0.1f) / 0.8f);
+    setParameterValue(parameter, sc::tweakValueAt(pointerUnitsAt(e.position).u));
 }
 
 void VekScreen::pressDelay(const juce::MouseEvent& e)
@@ -388,7 +388,7 @@ void VekScreen::mouseDrag(const juce::MouseEvent& e)
     else if (tweakDrag && gestureParameter != nullptr)
     {
         const auto p = pointerUnitsAt(e.position);
-        setParameterValue(gestureParameter, (p.u - 0.1f) / 0.8f);
+        setParameterValue(gestureParameter, sc::tweakValueAt(p.u));
     }
     else if (eqDragNode >= 0)
         dragEqNode(e);

@@ -651,9 +651,9 @@ KORVALEN_VECTOR_BODY void tweakBarBody(int first, int end, const float* __restri
     for (int c = first; c < end; ++c)
     {
         const float u = U[c], v = V[c];
-        const bool bar = (v > -0.1f) & (v < 0.14f) & (std::abs(u) < 0.8f);
+        const bool bar = (v > -0.1f) & (v < 0.14f) & (std::abs(u) < sc::tweakBarHalfWidth);
         const bool frame = (v < -0.075f) | (v > 0.115f) | (std::abs(u) > 0.775f);
-        const bool filled = tv >= (u + 0.8f) / 1.6f;
+        const bool filled = sc::tweakBarFilledAt(u, tv);
         const float b = 1.0f - 4.0f * std::abs(v - 0.02f);
         const float r = pick(frame, 90.0f, pick(filled, 52.0f + 30.0f * b, 10.0f));
         const float g = pick(frame, 150.0f, pick(filled, 190.0f + 45.0f * b, 22.0f));
