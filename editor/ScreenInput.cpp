@@ -265,8 +265,12 @@ void VekScreen::pressSetup(const juce::MouseEvent& e)
         return;
     }
     const int rowIndex = setupRowAt(e.position);
-    if (rowIndex < 0)
-        return;
+    if (rowIndex >= 0)
+        pressSetupRow(rowIndex, e.position);
+}
+
+void VekScreen::pressSetupRow(int rowIndex, juce::Point<float> position)
+{
     setupRow = rowIndex;
     const SetupRow& row = setupRows[(size_t)rowIndex];
     auto* parameter = parameters->getParameter(param::idOf(row.parameter));
@@ -296,7 +300,7 @@ void VekScreen::pressSetup(const juce::MouseEvent& e)
         // The press changes nothing: 260 pixels of movement span the range from here.
         setupBarDrag = true;
         gestureParameter = parameter;
-        setupDragStartX = e.position.x;
+        setupDragStartX = position.x;
         setupDragStartValue = parameter->getValue();
         parameter->beginChangeGesture();
     }

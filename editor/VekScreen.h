@@ -482,6 +482,7 @@ private:
     // the SETUP page's double click and wheel.
     void pressPlay(const juce::MouseEvent&);
     void pressSetup(const juce::MouseEvent&);
+    void pressSetupRow(int row, juce::Point<float> position); // a switch or choice flips, a bar starts a drag
     void pressScope(const juce::MouseEvent&);
     void pressTweak(const juce::MouseEvent&);
     void pressDelay(const juce::MouseEvent&);
