@@ -1,4 +1,5 @@
 #include "editor/LightSpill.h"
+#include "editor/DirectDraw.h"
 #include "editor/VectorPaths.h"
 
 #include "editor/ChassisArtwork.h"
@@ -614,7 +615,7 @@ void drawStretched(juce::Graphics& g, const juce::Image& spill, juce::Rectangle<
     g.setOpacity(1.0f);
     if (const auto skipped = skippedWindowArea(transparentPixels); !skipped.isEmpty())
         g.excludeClipRegion(skipped);
-    g.drawImageAt(stretched, 0, 0);
+    directdraw::drawImageAt(g, stretched, 0, 0);
 }
 void drawStretchedOver(juce::Graphics& g, juce::Rectangle<int> transparentPixels,
                        const juce::Image& stretched, const juce::RectangleList<int>& areas)
@@ -630,7 +631,7 @@ void drawStretchedOver(juce::Graphics& g, juce::Rectangle<int> transparentPixels
     {
         const auto area = piece.getIntersection(stretched.getBounds());
         if (!area.isEmpty())
-            g.drawImageAt(stretched.getClippedImage(area), area.getX(), area.getY());
+            directdraw::drawImageAt(g, stretched.getClippedImage(area), area.getX(), area.getY());
     }
 }
 

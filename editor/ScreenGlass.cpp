@@ -1,5 +1,6 @@
 #include "editor/VekScreen.h"
 
+#include "editor/DirectDraw.h"
 #include "editor/PixelRows.h"
 
 #include <cstring>
@@ -389,7 +390,7 @@ void VekScreen::drawComposed(juce::Graphics& g)
 {
     if (!coversBounds(g))
     {
-        g.drawImageAt(glass.composed, 0, 0);
+        directdraw::drawImageAt(g, glass.composed, 0, 0);
         return;
     }
     // The framework would blend the glass onto the backdrop the same way: the
@@ -405,7 +406,7 @@ void VekScreen::drawComposed(juce::Graphics& g)
                                   reinterpret_cast<const uint32_t*>(
                                       under.getPixelPointer(backdropPosition.x, backdropPosition.y + y)),
                                   out.getLinePointer(y), w);
-    g.drawImageAt(glass.opaque, 0, 0);
+    directdraw::drawImageAt(g, glass.opaque, 0, 0);
 }
 
 void VekScreen::paint(juce::Graphics& g)
@@ -516,7 +517,7 @@ void VekScreen::paint(juce::Graphics& g)
         if (!coversBounds(g))
         {
             composeAvx2(work);
-            g.drawImageAt(glass.composed, 0, 0);
+            directdraw::drawImageAt(g, glass.composed, 0, 0);
             return;
         }
         if (!glass.opaque.isValid() || glass.opaque.getWidth() != w || glass.opaque.getHeight() != h)
@@ -527,7 +528,7 @@ void VekScreen::paint(juce::Graphics& g)
         work.backdropAt = backdropPosition;
         work.opaque = &opaque;
         composeAvx2(work);
-        g.drawImageAt(glass.opaque, 0, 0);
+        directdraw::drawImageAt(g, glass.opaque, 0, 0);
         return;
     }
 #endif
