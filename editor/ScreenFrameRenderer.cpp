@@ -1,4 +1,5 @@
 #include "editor/ScreenControls.h"
+#include "editor/TubeGrain.h"
 #include "editor/VectorPaths.h"
 #include "editor/VekScreen.h"
 #include "engine/ParameterChoices.h"
@@ -98,58 +99,6 @@ const TubeGeometry& tube()
     static const TubeGeometry geometry;
     return geometry;
 }
-
-// The framework's generator, stepped here so that the one draw per pixel of
-// the copy costs no call; the sequence is juce::Random's own.
-struct InlineRandom
-{
-    explicit InlineRandom(juce::Random& r) : owner(r), seed((uint64_t)r.getSeed()) {}
-    ~InlineRandom() { owner.setSeed((juce::int64)seed); }
-
-    static constexpr uint64_t multiplier = 0x5deece66dull, increment = 11u, mask = 0xffffffffffffull;
-
-    static float toFloat(uint64_t state) noexcept
-    {
-        const float result = (float)(uint32_t)(state >> 16) / 4294967296.0f;
-        return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
-    }
-
-    float nextFloat() noexcept
-    {
-        seed = (seed * multiplier + increment) & mask;
-        return toFloat(seed);
-    }
-
-    // The next count draws, the same as count calls of nextFloat: four draws
-    // apart the generator is again a multiply and an add, so four chains of
-    // it run side by side.
-    void nextFloats(float* out, int count) noexcept
-    {
-        static constexpr uint64_t twice = (multiplier * multiplier) & mask,
-                                  twiceIncrement = (multiplier * increment + increment) & mask;
-        static constexpr uint64_t fourTimes = (twice * twice) & mask,
-                                  fourTimesIncrement = (twice * twiceIncrement + twiceIncrement) & mask;
-        int k = 0;
-        if (count >= 8)
-        {
-            uint64_t lanes[4];
-            for (auto& lane : lanes)
-                lane = seed = (seed * multiplier + increment) & mask;
-            for (; k + 4 <= count; k += 4)
-                for (int j = 0; j < 4; ++j)
-                {
-                    out[k + j] = toFloat(lanes[j]);
-                    seed = lanes[j];
-                    lanes[j] = (lanes[j] * fourTimes + fourTimesIncrement) & mask;
-                }
-        }
-        for (; k < count; ++k)
-            out[k] = nextFloat();
-    }
-
-    juce::Random& owner;
-    uint64_t seed;
-};
 
 void shiftRowRight(uint32_t* row, int s)
 {
@@ -733,22 +682,17 @@ void VekScreen::copyThroughTube(SpillSums& sums)
                 gains[(size_t)k][(size_t)c] = c % 3 == k ? 1.06f : 0.962f;
         return gains;
     }();
-    InlineRandom noise(random);
+    static_assert(TubeGrain::width == W);
+    TubeGrain noise(random);
     juce::Image::BitmapData out(picture, juce::Image::BitmapData::writeOnly);
-    alignas(32) std::array<float, W> grain, draws;
+    alignas(32) std::array<float, W> grain;
     alignas(32) std::array<uint32_t, W> red, green, blue;
     for (int r = 0; r < H; ++r)
     {
         const uint32_t* work = framePixels.data() + (size_t)(r * W);
         const uint8_t* bright = brightnessMap.data() + (size_t)(r * W);
         auto* dest = reinterpret_cast<uint32_t*>(out.getLinePointer(r));
-        // The generator is drawn once per visible pixel, in order.
-        int visible = 0;
-        for (int c = 0; c < W; ++c)
-            visible += (work[c] >> 24) != 0 ? 1 : 0;
-        noise.nextFloats(draws.data(), visible);
-        for (int c = 0, k = 0; c < W; ++c)
-            grain[(size_t)c] = (work[c] >> 24) != 0 ? 9.0f * (draws[(size_t)k++] - 0.5f) : 0.0f;
+        noise.row(work, grain.data());
         tubeColourRow(work, bright, grain.data(), (r & 1) != 0 ? 0.87f : 1.02f, grille[0].data(),
                       grille[1].data(), grille[2].data(), red.data(), green.data(), blue.data(), dest);
         if ((r & 7) != 0)
