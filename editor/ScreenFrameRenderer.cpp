@@ -9,6 +9,10 @@
 
 #include <cstring>
 
+#if KORVALEN_VECTOR_AVX2
+#include <immintrin.h>
+#endif
+
 namespace
 {
 constexpr int W = VekScreen::pictureWidth, H = VekScreen::pictureHeight;
@@ -167,6 +171,25 @@ KORVALEN_WITH_AVX2(float, faceRow,
                     uint8_t* __restrict bright),
                    (nxs, kb, vignette, ny, jitter, iH, iV, roll, c0, c1, row, bright))
 
+#if KORVALEN_VECTOR_AVX2
+// Reads eight pixels at a time; a lane off the layer (a negative index) is
+// not read and stays 0. Returns where the plain loop goes on.
+__attribute__((target("avx2"))) int readLayerAvx2(const uint32_t* words, const int32_t* index, int c0, int c1,
+                                                  uint32_t* pixels)
+{
+    const auto* base = reinterpret_cast<const int*>(words);
+    int c = c0;
+    for (; c + 8 <= c1; c += 8)
+    {
+        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + c));
+        const __m256i onLayer = _mm256_xor_si256(at, _mm256_set1_epi32(-1));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + c),
+                            _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, at, onLayer, 4));
+    }
+    return c;
+}
+#endif
+
 // Where a page layer's pixel lies under each point (U, V), or -1 off the layer.
 KORVALEN_VECTOR_BODY void layerIndicesBody(const float* __restrict U, const float* __restrict V, float scaleU,
                                            float scaleV, int c0, int c1, int32_t* __restrict index)
@@ -187,17 +210,35 @@ KORVALEN_WITH_AVX2(void, layerIndices,
                     int c1, int32_t* __restrict index),
                    (U, V, scaleU, scaleV, c0, c1, index))
 
-KORVALEN_VECTOR_BODY void readLayerBody(const VekScreen::Layer& layer, const int32_t* __restrict index,
-                                        int c0, int c1, uint32_t* __restrict pixels)
+void readLayer(const VekScreen::Layer& layer, const int32_t* __restrict index, int c0, int c1,
+               uint32_t* __restrict pixels)
 {
     const uint32_t* __restrict const words = layer.data();
-    for (int c = c0; c < c1; ++c)
+    int c = c0;
+#if KORVALEN_VECTOR_AVX2
+    if (cpuHasAvx2())
+        c = readLayerAvx2(words, index, c0, c1, pixels);
+#endif
+    for (; c < c1; ++c)
         pixels[c] = index[c] >= 0 ? words[index[c]] : 0u;
 }
-KORVALEN_WITH_AVX2(void, readLayer,
-                   (const VekScreen::Layer& layer, const int32_t* __restrict index, int c0, int c1,
-                    uint32_t* __restrict pixels),
-                   (layer, index, c0, c1, pixels))
+
+// A page's base colour falling off downwards by T.
+KORVALEN_VECTOR_BODY void fallingBaseRowBody(VekScreen::PageColour base, int c0, int c1, ScreenRow& row)
+{
+    const float* __restrict T = row.T.data();
+    float* __restrict red = row.red.data();
+    float* __restrict green = row.green.data();
+    float* __restrict blue = row.blue.data();
+    for (int c = c0; c < c1; ++c)
+    {
+        red[c] = base.red - base.redFall * T[c];
+        green[c] = base.green - base.greenFall * T[c];
+        blue[c] = base.blue - base.blueFall * T[c];
+    }
+}
+KORVALEN_WITH_AVX2(void, fallingBaseRow, (VekScreen::PageColour base, int c0, int c1, ScreenRow& row),
+                   (base, c0, c1, row))
 
 // A page layer over the row (drawn over its colours, or replacing them where
 // it is mostly opaque), then the dark surround beyond the picture's edge.
@@ -294,23 +335,48 @@ KORVALEN_WITH_AVX2(void, packRow,
                     uint32_t* __restrict work, uint8_t* __restrict bright),
                    (alpha, row, brightness, c0, c1, work, bright))
 
-// One row through the tube's colour processing: red bleeds from the right,
-// blue from the left, brightness, grille and grain, then the alpha edge.
-// Leaves the colours before the alpha edge in red, green and blue. Written
-// without branches so that it vectorises; a transparent pixel stays 0.
-// One row through the tube's colour processing: red bleeds from the right,
-// blue from the left, brightness, grille and grain, then the alpha edge.
-// Leaves the colours before the alpha edge in red, green and blue. Written
-// without branches so that it vectorises; x a / 255 leaves an opaque pixel
-// as it is and clears a transparent one.
+// x / 255 for x up to 255 x 255, without a division.
+inline uint32_t over255(uint32_t x)
+{
+    return (x + 1u + (x >> 8)) >> 8;
+}
+
+// One pixel through the tube's colour processing: red bleeds from the
+// right, blue from the left, brightness, grille and grain, then the alpha
+// edge; x a / 255 leaves an opaque pixel as it is and clears a transparent
+// one. Leaves the colours before the alpha edge in red, green and blue.
+KORVALEN_VECTOR_BODY void tubePixel(uint32_t px, uint32_t left, uint32_t right, uint8_t brightness, float n,
+                                    float rowGain, float grilleRed, float grilleGreen, float grilleBlue,
+                                    uint32_t& red, uint32_t& green, uint32_t& blue, uint32_t& dest)
+{
+    const uint32_t a = px >> 24;
+    const float b = (float)brightness / 255.0f * rowGain;
+    const float r = ((float)((px >> 16) & 0xffu) + (float)((right >> 16) & 0xffu)) / 2.0f;
+    const float g = (float)((px >> 8) & 0xffu);
+    const float bl = ((float)(px & 0xffu) + (float)(left & 0xffu)) / 2.0f;
+    const int ri = (int)(r * b * grilleRed + n), gi = (int)(g * b * grilleGreen + n),
+              bi = (int)(bl * b * grilleBlue + n);
+    const uint32_t R = (uint32_t)std::min(std::max(ri, 0), 255);
+    const uint32_t G = (uint32_t)std::min(std::max(gi, 0), 255);
+    const uint32_t B = (uint32_t)std::min(std::max(bi, 0), 255);
+    red = R;
+    green = G;
+    blue = B;
+    dest = a << 24 | over255(R * a) << 16 | over255(G * a) << 8 | over255(B * a);
+}
+
+// Columns c0..c1-1 of a row through the tube, in whole groups of eight (the
+// columns around them are clear), so that the loop vectorises without a
+// scalar tail; a pixel at the row's ends is its own neighbour.
 KORVALEN_VECTOR_BODY void tubeColourRowBody(const uint32_t* __restrict work, const uint8_t* __restrict bright,
                                             const float* __restrict grain, float rowGain,
                                             const float* __restrict grilleRed,
                                             const float* __restrict grilleGreen,
-                                            const float* __restrict grilleBlue, uint32_t* __restrict red,
-                                            uint32_t* __restrict green, uint32_t* __restrict blue,
-                                            uint32_t* __restrict dest)
+                                            const float* __restrict grilleBlue, int c0, int c1,
+                                            uint32_t* __restrict red, uint32_t* __restrict green,
+                                            uint32_t* __restrict blue, uint32_t* __restrict dest)
 {
+    static_assert(W % 8 == 0);
     alignas(32) uint32_t left[W], right[W];
     left[0] = work[0];
     right[W - 1] = work[W - 1];
@@ -318,33 +384,18 @@ KORVALEN_VECTOR_BODY void tubeColourRowBody(const uint32_t* __restrict work, con
         left[c] = work[c - 1];
     for (int c = 0; c < W - 1; ++c)
         right[c] = work[c + 1];
-    for (int c = 0; c < W; ++c)
-    {
-        const uint32_t px = work[c];
-        const uint32_t a = px >> 24;
-        const float b = (float)bright[c] / 255.0f * rowGain;
-        const float r = ((float)((px >> 16) & 0xffu) + (float)((right[c] >> 16) & 0xffu)) / 2.0f;
-        const float g = (float)((px >> 8) & 0xffu);
-        const float bl = ((float)(px & 0xffu) + (float)(left[c] & 0xffu)) / 2.0f;
-        const float n = grain[c];
-        const int ri = (int)(r * b * grilleRed[c] + n), gi = (int)(g * b * grilleGreen[c] + n),
-                  bi = (int)(bl * b * grilleBlue[c] + n);
-        const uint32_t R = (uint32_t)std::min(std::max(ri, 0), 255);
-        const uint32_t G = (uint32_t)std::min(std::max(gi, 0), 255);
-        const uint32_t B = (uint32_t)std::min(std::max(bi, 0), 255);
-        red[c] = R;
-        green[c] = G;
-        blue[c] = B;
-        dest[c] = a << 24 | (R * a / 255) << 16 | (G * a / 255) << 8 | (B * a / 255);
-    }
+    for (int c = c0 & ~7; c < ((c1 + 7) & ~7); ++c)
+        tubePixel(work[c], left[c], right[c], bright[c], grain[c], rowGain, grilleRed[c], grilleGreen[c],
+                  grilleBlue[c], red[c], green[c], blue[c], dest[c]);
 }
 KORVALEN_WITH_AVX2(void, tubeColourRow,
                    (const uint32_t* __restrict work, const uint8_t* __restrict bright,
                     const float* __restrict grain, float rowGain, const float* __restrict grilleRed,
-                    const float* __restrict grilleGreen, const float* __restrict grilleBlue,
+                    const float* __restrict grilleGreen, const float* __restrict grilleBlue, int c0, int c1,
                     uint32_t* __restrict red, uint32_t* __restrict green, uint32_t* __restrict blue,
                     uint32_t* __restrict dest),
-                   (work, bright, grain, rowGain, grilleRed, grilleGreen, grilleBlue, red, green, blue, dest))
+                   (work, bright, grain, rowGain, grilleRed, grilleGreen, grilleBlue, c0, c1, red, green,
+                    blue, dest))
 } // namespace
 
 struct VekScreen::SpillSums
@@ -558,13 +609,7 @@ void VekScreen::drawPageRow(ScreenRow& row, float widest, const float* osdX, con
         if (base.redFall == 0.0f && base.greenFall == 0.0f && base.blueFall == 0.0f)
             fillRow(row, base.red, base.green, base.blue);
         else
-            for (int c = c0; c < c1; ++c)
-            {
-                const float T = row.T[(size_t)c];
-                row.red[(size_t)c] = base.red - base.redFall * T;
-                row.green[(size_t)c] = base.green - base.greenFall * T;
-                row.blue[(size_t)c] = base.blue - base.blueFall * T;
-            }
+            fallingBaseRow(base, c0, c1, row);
     }
     if (shown.picture != nullptr)
         (this->*shown.picture)(row);
@@ -692,9 +737,13 @@ void VekScreen::copyThroughTube(SpillSums& sums)
         const uint32_t* work = framePixels.data() + (size_t)(r * W);
         const uint8_t* bright = brightnessMap.data() + (size_t)(r * W);
         auto* dest = reinterpret_cast<uint32_t*>(out.getLinePointer(r));
-        noise.row(work, grain.data());
+        // Beyond the visible columns the picture is clear.
+        const auto [c0, c1] = noise.row(work, grain.data());
+        std::fill(dest, dest + (c0 & ~7), 0u);
+        std::fill(dest + ((c1 + 7) & ~7), dest + W, 0u);
         tubeColourRow(work, bright, grain.data(), (r & 1) != 0 ? 0.87f : 1.02f, grille[0].data(),
-                      grille[1].data(), grille[2].data(), red.data(), green.data(), blue.data(), dest);
+                      grille[1].data(), grille[2].data(), c0, c1, red.data(), green.data(), blue.data(),
+                      dest);
         if ((r & 7) != 0)
             continue;
         for (int c = 0; c < W; c += 8)
