@@ -1,4 +1,5 @@
 #include "editor/LightSpill.h"
+#include "editor/DirectDraw.h"
 #include "editor/VectorPaths.h"
 
 #include "editor/ChassisArtwork.h"
@@ -614,7 +615,7 @@ void drawStretched(juce::Graphics& g, const juce::Image& spill, juce::Rectangle<
     g.setOpacity(1.0f);
     if (const auto skipped = skippedWindowArea(transparentPixels); !skipped.isEmpty())
         g.excludeClipRegion(skipped);
-    g.drawImageAt(stretched, 0, 0);
+    directdraw::drawImageAt(g, stretched, 0, 0);
 }
 void drawStretchedOver(juce::Graphics& g, juce::Rectangle<int> transparentPixels,
                        const juce::Image& stretched, const juce::RectangleList<int>& areas)
@@ -630,7 +631,7 @@ void drawStretchedOver(juce::Graphics& g, juce::Rectangle<int> transparentPixels
     {
         const auto area = piece.getIntersection(stretched.getBounds());
         if (!area.isEmpty())
-            g.drawImageAt(stretched.getClippedImage(area), area.getX(), area.getY());
+            directdraw::drawImageAt(g, stretched.getClippedImage(area), area.getX(), area.getY());
     }
 }
 
@@ -650,6 +651,26 @@ juce::RectangleList<int> reachOfChanges(const juce::Image& spill, juce::Image& b
     // Rows are gathered into bands, so that the window repaints a few large
     // areas rather than one per spill row.
     constexpr int rowsPerBand = 8;
+    // Neighbouring bands become one area where that repaints only a few more
+    // pixels: each area costs the window a clear, a copy to the display and
+    // the display's answer, which outweigh a few thousand pixels.
+    constexpr int slackPixels = 6144;
+    juce::Rectangle<int> joined;
+    int joinedPixels = 0;
+    const auto join = [&](juce::Rectangle<int> area)
+    {
+        const auto both = joined.getUnion(area);
+        const int pixels = area.getWidth() * area.getHeight();
+        if (!joined.isEmpty() && both.getWidth() * both.getHeight() - joinedPixels - pixels > slackPixels)
+        {
+            reach.add(joined);
+            joined = area;
+            joinedPixels = pixels;
+            return;
+        }
+        joined = joined.isEmpty() ? area : both;
+        joinedPixels += pixels;
+    };
     const juce::Image::BitmapData now(spill, juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData then(before, juce::Image::BitmapData::readWrite);
     for (int band = 0; band < height; band += rowsPerBand)
@@ -680,8 +701,10 @@ juce::RectangleList<int> reachOfChanges(const juce::Image& spill, juce::Image& b
             continue;
         const int x0 = std::max(0, 4 * firstColumn - 2), x1 = std::min(windowWidth, 4 * lastColumn + 6);
         const int y0 = std::max(0, 4 * firstRow - 2), y1 = std::min(windowHeight, 4 * lastRow + 6);
-        reach.add({x0, y0, x1 - x0, y1 - y0});
+        join({x0, y0, x1 - x0, y1 - y0});
     }
+    if (!joined.isEmpty())
+        reach.add(joined);
     return reach;
 }
 

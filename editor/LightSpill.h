@@ -53,8 +53,9 @@ void drawStretchedOver(juce::Graphics& g, juce::Rectangle<int> transparentPixels
                        const juce::Image& stretched, const juce::RectangleList<int>& areas);
 
 // The window areas whose pixels differ between an overlay drawn from
-// `before` and one drawn from `spill`, in bands a few spill rows high (all of
-// the window when `before` is not an overlay yet). `before` is left holding
+// `before` and one drawn from `spill`, in bands a few spill rows high, joined
+// where that adds only a few pixels (all of the window when `before` is not an
+// overlay yet). `before` is left holding
 // `spill`'s pixels, for the next call.
 juce::RectangleList<int> reachOfChanges(const juce::Image& spill, juce::Image& before);
 

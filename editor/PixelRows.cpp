@@ -91,6 +91,25 @@ __attribute__((target("avx2"))) int copyToRgbAvx2(const uint32_t* source, uint8_
         storeEightRgb(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + x)), out + 3 * x);
     return x;
 }
+
+__attribute__((target("avx2"))) int rgbToOpaqueAvx2(const uint8_t* source, uint32_t* out, int count)
+{
+    // Four pixels from each sixteen-byte load, of which the last four bytes are the next pixels'.
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, //
+                                            0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i alpha = _mm256_set1_epi32((int)0xff000000u);
+    int x = 0;
+    for (; x + rgbTail <= count; x += 8)
+    {
+        const auto* in = source + 3 * x;
+        const __m256i bytes = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12)), 1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                            _mm256_or_si256(_mm256_shuffle_epi8(bytes, spread), alpha));
+    }
+    return x;
+}
 #endif
 } // namespace
 
@@ -127,5 +146,19 @@ void copyToRgb(const uint32_t* source, uint8_t* out, int count)
 #endif
     for (; x < count; ++x)
         storeRgb(source[x], out + 3 * x);
+}
+
+void rgbToOpaque(const uint8_t* source, uint32_t* out, int count)
+{
+    int x = 0;
+#if KORVALEN_VECTOR_AVX2
+    if (cpuHasAvx2())
+        x = rgbToOpaqueAvx2(source, out, count);
+#endif
+    for (; x < count; ++x)
+    {
+        const uint8_t* p = source + 3 * x;
+        out[x] = 0xff000000u | ((uint32_t)p[2] << 16) | ((uint32_t)p[1] << 8) | p[0];
+    }
 }
 } // namespace pixelrows

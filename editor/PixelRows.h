@@ -17,4 +17,7 @@ void blendOverToRgb(const uint32_t* source, const uint32_t* backdrop, uint8_t* o
 
 // Opaque pixels as RGB.
 void copyToRgb(const uint32_t* source, uint8_t* out, int count);
+
+// RGB pixels as opaque ARGB, as the framework copies an RGB image into an ARGB one.
+void rgbToOpaque(const uint8_t* source, uint32_t* out, int count);
 } // namespace pixelrows

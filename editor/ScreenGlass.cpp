@@ -1,5 +1,6 @@
 #include "editor/VekScreen.h"
 
+#include "editor/DirectDraw.h"
 #include "editor/PixelRows.h"
 
 #include <cstring>
@@ -175,6 +176,9 @@ struct GlassFrame
     const juce::Image::BitmapData* backdrop = nullptr;
     juce::Point<int> backdropAt;
     juce::Image::BitmapData* opaque = nullptr;
+    // Or, with a backdrop, straight into the window's ARGB pixels at this position.
+    juce::Image::BitmapData* window = nullptr;
+    juce::Point<int> windowAt;
 };
 
 #if KORVALEN_VECTOR_AVX2
@@ -307,7 +311,8 @@ __attribute__((target("avx2"))) void composeAvx2(const GlassFrame& f)
         const size_t base = (size_t)y * (size_t)w;
         alignas(32) uint32_t row[1024];
         bool opaqueChunk[64];
-        auto* out = f.opaque != nullptr ? row : reinterpret_cast<uint32_t*>(f.out->getLinePointer(y));
+        const bool overBackdrop = f.opaque != nullptr || f.window != nullptr;
+        auto* out = overBackdrop ? row : reinterpret_cast<uint32_t*>(f.out->getLinePointer(y));
 
         // Sixteen columns at a time, the last sixteen ending at the last column.
         for (int chunk = 0; chunk < w; chunk += 16)
@@ -347,12 +352,16 @@ __attribute__((target("avx2"))) void composeAvx2(const GlassFrame& f)
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + 8),
                                 _mm256_permute2x128_si256(low, high, 0x31));
         }
-        if (f.opaque != nullptr)
+        if (overBackdrop)
         {
             // Over the backdrop: where the glass is opaque the blend gives the glass itself.
             const auto* under = reinterpret_cast<const uint32_t*>(
                 f.backdrop->getPixelPointer(f.backdropAt.x, f.backdropAt.y + y));
-            auto* rgb = f.opaque->getLinePointer(y);
+            auto* rgb = f.opaque != nullptr ? f.opaque->getLinePointer(y) : nullptr;
+            auto* window =
+                f.window != nullptr
+                    ? reinterpret_cast<uint32_t*>(f.window->getPixelPointer(f.windowAt.x, f.windowAt.y + y))
+                    : nullptr;
             const int chunks = (w + 15) / 16;
             for (int i = 0; i < chunks;)
             {
@@ -360,7 +369,13 @@ __attribute__((target("avx2"))) void composeAvx2(const GlassFrame& f)
                 while (j + 1 < chunks && opaqueChunk[j + 1] == opaqueChunk[i])
                     ++j;
                 const int from = std::min(16 * i, w - 16), to = std::min(16 * j, w - 16) + 16;
-                if (opaqueChunk[i])
+                // Over an opaque backdrop the blend's alpha is 255, as the
+                // framework's copy of an RGB picture into ARGB sets it.
+                if (window != nullptr && opaqueChunk[i])
+                    std::memcpy(window + from, row + from, sizeof(uint32_t) * (size_t)(to - from));
+                else if (window != nullptr)
+                    pixelrows::blendOver(row + from, under + from, window + from, to - from);
+                else if (opaqueChunk[i])
                     pixelrows::copyToRgb(row + from, rgb + 3 * from, to - from);
                 else
                     pixelrows::blendOverToRgb(row + from, under + from, rgb + 3 * from, to - from);
@@ -389,7 +404,7 @@ void VekScreen::drawComposed(juce::Graphics& g)
 {
     if (!coversBounds(g))
     {
-        g.drawImageAt(glass.composed, 0, 0);
+        directdraw::drawImageAt(g, glass.composed, 0, 0);
         return;
     }
     // The framework would blend the glass onto the backdrop the same way: the
@@ -405,7 +420,7 @@ void VekScreen::drawComposed(juce::Graphics& g)
                                   reinterpret_cast<const uint32_t*>(
                                       under.getPixelPointer(backdropPosition.x, backdropPosition.y + y)),
                                   out.getLinePointer(y), w);
-    g.drawImageAt(glass.opaque, 0, 0);
+    directdraw::drawImageAt(g, glass.opaque, 0, 0);
 }
 
 void VekScreen::paint(juce::Graphics& g)
@@ -512,22 +527,36 @@ void VekScreen::paint(juce::Graphics& g)
                         farLevel,
                         nullptr,
                         {},
-                        nullptr};
+                        nullptr,
+                        nullptr,
+                        {}};
         if (!coversBounds(g))
         {
             composeAvx2(work);
-            g.drawImageAt(glass.composed, 0, 0);
+            directdraw::drawImageAt(g, glass.composed, 0, 0);
+            return;
+        }
+        const juce::Image::BitmapData under(backdrop, juce::Image::BitmapData::readOnly);
+        work.backdrop = &under;
+        work.backdropAt = backdropPosition;
+        // Where the whole face may be drawn into the window's pixels, the rows go straight there.
+        if (const auto target = directdraw::targetOf(g);
+            target.isValid() && target.image.getFormat() == juce::Image::ARGB &&
+            target.image.getBounds().contains(getLocalBounds() + target.origin) &&
+            target.clip.containsRectangle(getLocalBounds() + target.origin))
+        {
+            juce::Image::BitmapData window(target.image, juce::Image::BitmapData::readWrite);
+            work.window = &window;
+            work.windowAt = target.origin;
+            composeAvx2(work);
             return;
         }
         if (!glass.opaque.isValid() || glass.opaque.getWidth() != w || glass.opaque.getHeight() != h)
             glass.opaque = juce::Image(juce::Image::RGB, w, h, false, juce::SoftwareImageType());
-        const juce::Image::BitmapData under(backdrop, juce::Image::BitmapData::readOnly);
         juce::Image::BitmapData opaque(glass.opaque, juce::Image::BitmapData::writeOnly);
-        work.backdrop = &under;
-        work.backdropAt = backdropPosition;
         work.opaque = &opaque;
         composeAvx2(work);
-        g.drawImageAt(glass.opaque, 0, 0);
+        directdraw::drawImageAt(g, glass.opaque, 0, 0);
         return;
     }
 #endif

@@ -1,6 +1,7 @@
 #include "editor/VekEditor.h"
 
 #include "editor/ChassisArtwork.h"
+#include "editor/DirectDraw.h"
 #include "engine/ParameterGesture.h"
 #include "engine/ValueMappings.h"
 #include "engine/VekAudioProcessor.h"
@@ -267,7 +268,7 @@ void VekEditor::paint(juce::Graphics& g)
     }
     if (screen.isVisible() && screen.coversBounds(g))
         g.excludeClipRegion(screen.getBounds());
-    g.drawImageAt(composedPicture(), 0, 0);
+    directdraw::drawImageAt(g, composedPicture(), 0, 0);
 
     // The tick repaints only where the spill it last saw has changed; a
     // spill that moved since (the power switched from the host between two

@@ -15,11 +15,15 @@ TEST(ThreadSafety, ParametersSetWithNotificationWhileProcessing)
     const auto own = ownParameters(*hosted);
     hosted->prepare(48000.0, 32);
 
-    std::atomic<bool> done{false};
+    std::atomic<bool> done{false}, moving{false};
     OutputStats stats;
     std::thread audio(
         [&]
         {
+            // Processing starts once the parameters move: on a loaded machine the
+            // blocks could otherwise all be done before the first sweep.
+            while (!moving.load())
+                std::this_thread::yield();
             BlockDriver driver(*hosted, 32);
             TestSignal signal(48000.0);
 
@@ -35,8 +39,9 @@ TEST(ThreadSafety, ParametersSetWithNotificationWhileProcessing)
     juce::Random random(31337);
     int sweeps = 0;
 
-    while (!done.load())
+    do
     {
+        moving = true;
         for (auto* parameter : own)
         {
             parameter->beginChangeGesture();
@@ -46,7 +51,7 @@ TEST(ThreadSafety, ParametersSetWithNotificationWhileProcessing)
 
         ++sweeps;
         testhost::runMessageLoopFor(1);
-    }
+    } while (!done.load());
 
     audio.join();
     settleMessages();
