@@ -9,6 +9,10 @@
 
 #include <cstring>
 
+#if KORVALEN_VECTOR_AVX2
+#include <immintrin.h>
+#endif
+
 namespace
 {
 constexpr int W = VekScreen::pictureWidth, H = VekScreen::pictureHeight;
@@ -44,23 +48,42 @@ inline float channel(uint32_t p, int shift)
     return (float)((p >> shift) & 0xffu);
 }
 
-// What every frame shares: the tube's geometry per pixel, which depends on
-// neither the frame nor the size of the component.
+// The barrel factor and the on-screen display's squeeze at r2 = x^2 + y^2;
+// cheaper to work out per frame than to read from a table.
+inline float barrelOf(float r2)
+{
+    return 0.9f + 0.1f * r2;
+}
+
+inline float osdSqueezeOf(float r2)
+{
+    return 0.965f + 0.035f * r2;
+}
+
+// The face's vignette at r2, `edge` from 0 at the outline to 1 inside it.
+inline float vignetteOf(float r2, float edge)
+{
+    return (1.0f - 0.07f * r2) * (0.9f + 0.1f * edge);
+}
+
+// What every frame shares: the tube's geometry, which depends on neither the
+// frame nor the size of the component. Only the face's rim, where it fades,
+// needs tables; inside it, between `inner` and `innerEnd`, the vignette has no
+// edge term and the face is opaque.
 struct TubeGeometry
 {
     std::array<float, W> nx{};
     std::array<float, H> ny{};
-    std::vector<float> kb, vignette, osdX, osdY; // per pixel, row-major
-    std::vector<int16_t> alpha;                  // per pixel; -1 outside the face
-    std::array<int, H> first{}, end{};           // face columns of each row
+    std::vector<float> vignette;            // per pixel, row-major, read on the rim
+    std::vector<int16_t> alpha;             // per pixel; -1 outside the face, read on the rim
+    std::array<int, H> first{}, end{};      // face columns of each row
+    std::array<int, H> inner{}, innerEnd{}; // its opaque inside, within them
 
     TubeGeometry()
     {
-        kb.resize(W * H);
         vignette.resize(W * H);
-        osdX.resize(W * H);
-        osdY.resize(W * H);
         alpha.resize(W * H);
+        std::vector<bool> inside((size_t)W);
         for (int c = 0; c < W; ++c)
             nx[(size_t)c] = 2.0f * (float)c / (float)W - 1.0f;
         for (int r = 0; r < H; ++r)
@@ -69,16 +92,14 @@ struct TubeGeometry
             ny[(size_t)r] = y;
             first[(size_t)r] = W;
             end[(size_t)r] = 0;
+            int in0 = W, in1 = 0;
             for (int c = 0; c < W; ++c)
             {
                 const size_t i = (size_t)(r * W + c);
                 const float x = nx[(size_t)c];
                 const float r2 = x * x + y * y;
-                kb[i] = 0.9f + 0.1f * r2;
-                const float sq = 0.965f + 0.035f * r2;
-                osdX[i] = x * sq;
-                osdY[i] = y * sq;
                 const float d = tubeEdgeDistance(x, y);
+                inside[(size_t)c] = false;
                 if (d > 1.0f)
                 {
                     alpha[i] = -1;
@@ -88,8 +109,20 @@ struct TubeGeometry
                 end[(size_t)r] = std::max(end[(size_t)r], c + 1);
                 alpha[i] = (int16_t)juce::jlimit(0, 255, (int)(1020.0f * (1.0f - d)));
                 const float ed = clamp01(2.5f * (1.0f - d));
-                vignette[i] = (1.0f - 0.07f * r2) * (0.9f + 0.1f * ed);
+                vignette[i] = vignetteOf(r2, ed);
+                if (ed == 1.0f && alpha[i] == 255)
+                {
+                    inside[(size_t)c] = true;
+                    in0 = std::min(in0, c);
+                    in1 = std::max(in1, c + 1);
+                }
             }
+            // Kept only where it is one run, as the face's shape gives it.
+            for (int c = in0; c < in1; ++c)
+                if (!inside[(size_t)c])
+                    in0 = in1 = first[(size_t)r];
+            inner[(size_t)r] = in0 < in1 ? in0 : first[(size_t)r];
+            innerEnd[(size_t)r] = in0 < in1 ? in1 : first[(size_t)r];
         }
     }
 };
@@ -128,26 +161,44 @@ inline float choose(bool condition, float a, float b)
     return out;
 }
 
-// The tube face's coordinates along one row and its brightness; returns the
-// largest |U| or |V| (compared as bit patterns, which order as the values do).
-KORVALEN_VECTOR_BODY float faceRowBody(const float* __restrict nxs, const float* __restrict kb,
-                                       const float* __restrict vignette, float ny, float jitter, float iH,
-                                       float iV, float roll, int c0, int c1, ScreenRow& row,
-                                       uint8_t* __restrict bright)
+// The tube face's coordinates along one row, its barrel factor and its
+// brightness; inside the rim the vignette is worked out, on it read.
+template<bool Inside>
+KORVALEN_VECTOR_BODY void facePixels(const float* __restrict nxs, const float* __restrict vignette, float ny,
+                                     float jitter, float iH, float iV, float roll, int c0, int c1,
+                                     ScreenRow& row, uint8_t* __restrict bright)
 {
     float* __restrict U = row.U.data();
     float* __restrict V = row.V.data();
     float* __restrict xf = row.xf.data();
     float* __restrict T = row.T.data();
+    float* __restrict kb = row.kb.data();
     for (int c = c0; c < c1; ++c)
     {
-        const float u = (nxs[c] * kb[c] + jitter) * iH, v = (ny * kb[c]) * iV;
+        const float x = nxs[c], r2 = x * x + ny * ny;
+        const float k = barrelOf(r2);
+        const float vig = Inside ? vignetteOf(r2, 1.0f) : vignette[c];
+        const float u = (x * k + jitter) * iH, v = (ny * k) * iV;
+        kb[c] = k;
         U[c] = u;
         V[c] = v;
         xf[c] = (u + 1.0f) / 2.0f;
         T[c] = (v + 1.0f) / 2.0f;
-        bright[c] = (uint8_t)std::min(std::max((int)(255.0f * (vignette[c] + roll)), 0), 255);
+        bright[c] = (uint8_t)std::min(std::max((int)(255.0f * (vig + roll)), 0), 255);
     }
+}
+
+// Returns the largest |U| or |V| (compared as bit patterns, which order as
+// the values do).
+KORVALEN_VECTOR_BODY float faceRowBody(const float* __restrict nxs, const float* __restrict vignette,
+                                       float ny, float jitter, float iH, float iV, float roll, int c0, int i0,
+                                       int i1, int c1, ScreenRow& row, uint8_t* __restrict bright)
+{
+    facePixels<false>(nxs, vignette, ny, jitter, iH, iV, roll, c0, i0, row, bright);
+    facePixels<true>(nxs, vignette, ny, jitter, iH, iV, roll, i0, i1, row, bright);
+    facePixels<false>(nxs, vignette, ny, jitter, iH, iV, roll, i1, c1, row, bright);
+    const float* __restrict U = row.U.data();
+    const float* __restrict V = row.V.data();
     int32_t widest = 0;
     for (int c = c0; c < c1; ++c)
     {
@@ -162,10 +213,46 @@ KORVALEN_VECTOR_BODY float faceRowBody(const float* __restrict nxs, const float*
     return out;
 }
 KORVALEN_WITH_AVX2(float, faceRow,
-                   (const float* __restrict nxs, const float* __restrict kb, const float* __restrict vignette,
-                    float ny, float jitter, float iH, float iV, float roll, int c0, int c1, ScreenRow& row,
+                   (const float* __restrict nxs, const float* __restrict vignette, float ny, float jitter,
+                    float iH, float iV, float roll, int c0, int i0, int i1, int c1, ScreenRow& row,
                     uint8_t* __restrict bright),
-                   (nxs, kb, vignette, ny, jitter, iH, iV, roll, c0, c1, row, bright))
+                   (nxs, vignette, ny, jitter, iH, iV, roll, c0, i0, i1, c1, row, bright))
+
+// The on-screen display's coordinates along one row, squeezed towards the
+// middle less than the picture is.
+KORVALEN_VECTOR_BODY void osdRowBody(const float* __restrict nxs, float ny, int c0, int c1,
+                                     float* __restrict osdX, float* __restrict osdY)
+{
+    for (int c = c0; c < c1; ++c)
+    {
+        const float x = nxs[c], sq = osdSqueezeOf(x * x + ny * ny);
+        osdX[c] = x * sq;
+        osdY[c] = ny * sq;
+    }
+}
+KORVALEN_WITH_AVX2(void, osdRow,
+                   (const float* __restrict nxs, float ny, int c0, int c1, float* __restrict osdX,
+                    float* __restrict osdY),
+                   (nxs, ny, c0, c1, osdX, osdY))
+
+#if KORVALEN_VECTOR_AVX2
+// Reads eight pixels at a time; a lane off the layer (a negative index) is
+// not read and stays 0. Returns where the plain loop goes on.
+__attribute__((target("avx2"))) int readLayerAvx2(const uint32_t* words, const int32_t* index, int c0, int c1,
+                                                  uint32_t* pixels)
+{
+    const auto* base = reinterpret_cast<const int*>(words);
+    int c = c0;
+    for (; c + 8 <= c1; c += 8)
+    {
+        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + c));
+        const __m256i onLayer = _mm256_xor_si256(at, _mm256_set1_epi32(-1));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + c),
+                            _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, at, onLayer, 4));
+    }
+    return c;
+}
+#endif
 
 // Where a page layer's pixel lies under each point (U, V), or -1 off the layer.
 KORVALEN_VECTOR_BODY void layerIndicesBody(const float* __restrict U, const float* __restrict V, float scaleU,
@@ -187,17 +274,35 @@ KORVALEN_WITH_AVX2(void, layerIndices,
                     int c1, int32_t* __restrict index),
                    (U, V, scaleU, scaleV, c0, c1, index))
 
-KORVALEN_VECTOR_BODY void readLayerBody(const VekScreen::Layer& layer, const int32_t* __restrict index,
-                                        int c0, int c1, uint32_t* __restrict pixels)
+void readLayer(const VekScreen::Layer& layer, const int32_t* __restrict index, int c0, int c1,
+               uint32_t* __restrict pixels)
 {
     const uint32_t* __restrict const words = layer.data();
-    for (int c = c0; c < c1; ++c)
+    int c = c0;
+#if KORVALEN_VECTOR_AVX2
+    if (cpuHasAvx2())
+        c = readLayerAvx2(words, index, c0, c1, pixels);
+#endif
+    for (; c < c1; ++c)
         pixels[c] = index[c] >= 0 ? words[index[c]] : 0u;
 }
-KORVALEN_WITH_AVX2(void, readLayer,
-                   (const VekScreen::Layer& layer, const int32_t* __restrict index, int c0, int c1,
-                    uint32_t* __restrict pixels),
-                   (layer, index, c0, c1, pixels))
+
+// A page's base colour falling off downwards by T.
+KORVALEN_VECTOR_BODY void fallingBaseRowBody(VekScreen::PageColour base, int c0, int c1, ScreenRow& row)
+{
+    const float* __restrict T = row.T.data();
+    float* __restrict red = row.red.data();
+    float* __restrict green = row.green.data();
+    float* __restrict blue = row.blue.data();
+    for (int c = c0; c < c1; ++c)
+    {
+        red[c] = base.red - base.redFall * T[c];
+        green[c] = base.green - base.greenFall * T[c];
+        blue[c] = base.blue - base.blueFall * T[c];
+    }
+}
+KORVALEN_WITH_AVX2(void, fallingBaseRow, (VekScreen::PageColour base, int c0, int c1, ScreenRow& row),
+                   (base, c0, c1, row))
 
 // A page layer over the row (drawn over its colours, or replacing them where
 // it is mostly opaque), then the dark surround beyond the picture's edge.
@@ -270,17 +375,16 @@ KORVALEN_VECTOR_BODY void textOverRowBody(const uint32_t* __restrict pixels, int
 KORVALEN_WITH_AVX2(void, textOverRow, (const uint32_t* __restrict pixels, int c0, int c1, ScreenRow& row),
                    (pixels, c0, c1, row))
 
-// The row's colours at the state's brightness into the work picture, with
-// the face's alpha edge; beyond the face it is clear.
-KORVALEN_VECTOR_BODY void packRowBody(const int16_t* __restrict alpha, const ScreenRow& row, float brightness,
-                                      int c0, int c1, uint32_t* __restrict work, uint8_t* __restrict bright)
+template<bool Inside>
+KORVALEN_VECTOR_BODY void packPixels(const int16_t* __restrict alpha, const ScreenRow& row, float brightness,
+                                     int c0, int c1, uint32_t* __restrict work, uint8_t* __restrict bright)
 {
     const float* __restrict red = row.red.data();
     const float* __restrict green = row.green.data();
     const float* __restrict blue = row.blue.data();
     for (int c = c0; c < c1; ++c)
     {
-        const int al = alpha[c];
+        const int al = Inside ? 255 : alpha[c];
         const auto byteOf = [](float v) { return (uint32_t)std::min(std::max((int)v, 0), 255); };
         const uint32_t pixel = (uint32_t)al << 24 | byteOf(red[c] * brightness) << 16 |
                                byteOf(green[c] * brightness) << 8 | byteOf(blue[c] * brightness);
@@ -289,28 +393,64 @@ KORVALEN_VECTOR_BODY void packRowBody(const int16_t* __restrict alpha, const Scr
         bright[c] = (uint8_t)(bright[c] & onFace);
     }
 }
-KORVALEN_WITH_AVX2(void, packRow,
-                   (const int16_t* __restrict alpha, const ScreenRow& row, float brightness, int c0, int c1,
-                    uint32_t* __restrict work, uint8_t* __restrict bright),
-                   (alpha, row, brightness, c0, c1, work, bright))
 
-// One row through the tube's colour processing: red bleeds from the right,
-// blue from the left, brightness, grille and grain, then the alpha edge.
-// Leaves the colours before the alpha edge in red, green and blue. Written
-// without branches so that it vectorises; a transparent pixel stays 0.
-// One row through the tube's colour processing: red bleeds from the right,
-// blue from the left, brightness, grille and grain, then the alpha edge.
-// Leaves the colours before the alpha edge in red, green and blue. Written
-// without branches so that it vectorises; x a / 255 leaves an opaque pixel
-// as it is and clears a transparent one.
+// The row's colours at the state's brightness into the work picture, with
+// the face's alpha edge, read on the rim; beyond the face it is clear.
+KORVALEN_VECTOR_BODY void packRowBody(const int16_t* __restrict alpha, const ScreenRow& row, float brightness,
+                                      int c0, int i0, int i1, int c1, uint32_t* __restrict work,
+                                      uint8_t* __restrict bright)
+{
+    packPixels<false>(alpha, row, brightness, c0, i0, work, bright);
+    packPixels<true>(alpha, row, brightness, i0, i1, work, bright);
+    packPixels<false>(alpha, row, brightness, i1, c1, work, bright);
+}
+KORVALEN_WITH_AVX2(void, packRow,
+                   (const int16_t* __restrict alpha, const ScreenRow& row, float brightness, int c0, int i0,
+                    int i1, int c1, uint32_t* __restrict work, uint8_t* __restrict bright),
+                   (alpha, row, brightness, c0, i0, i1, c1, work, bright))
+
+// x / 255 for x up to 255 x 255, without a division.
+inline uint32_t over255(uint32_t x)
+{
+    return (x + 1u + (x >> 8)) >> 8;
+}
+
+// One pixel through the tube's colour processing: red bleeds from the
+// right, blue from the left, brightness, grille and grain, then the alpha
+// edge; x a / 255 leaves an opaque pixel as it is and clears a transparent
+// one. Leaves the colours before the alpha edge in red, green and blue.
+KORVALEN_VECTOR_BODY void tubePixel(uint32_t px, uint32_t left, uint32_t right, uint8_t brightness, float n,
+                                    float rowGain, float grilleRed, float grilleGreen, float grilleBlue,
+                                    uint32_t& red, uint32_t& green, uint32_t& blue, uint32_t& dest)
+{
+    const uint32_t a = px >> 24;
+    const float b = (float)brightness / 255.0f * rowGain;
+    const float r = ((float)((px >> 16) & 0xffu) + (float)((right >> 16) & 0xffu)) / 2.0f;
+    const float g = (float)((px >> 8) & 0xffu);
+    const float bl = ((float)(px & 0xffu) + (float)(left & 0xffu)) / 2.0f;
+    const int ri = (int)(r * b * grilleRed + n), gi = (int)(g * b * grilleGreen + n),
+              bi = (int)(bl * b * grilleBlue + n);
+    const uint32_t R = (uint32_t)std::min(std::max(ri, 0), 255);
+    const uint32_t G = (uint32_t)std::min(std::max(gi, 0), 255);
+    const uint32_t B = (uint32_t)std::min(std::max(bi, 0), 255);
+    red = R;
+    green = G;
+    blue = B;
+    dest = a << 24 | over255(R * a) << 16 | over255(G * a) << 8 | over255(B * a);
+}
+
+// Columns c0..c1-1 of a row through the tube, in whole groups of eight (the
+// columns around them are clear), so that the loop vectorises without a
+// scalar tail; a pixel at the row's ends is its own neighbour.
 KORVALEN_VECTOR_BODY void tubeColourRowBody(const uint32_t* __restrict work, const uint8_t* __restrict bright,
                                             const float* __restrict grain, float rowGain,
                                             const float* __restrict grilleRed,
                                             const float* __restrict grilleGreen,
-                                            const float* __restrict grilleBlue, uint32_t* __restrict red,
-                                            uint32_t* __restrict green, uint32_t* __restrict blue,
-                                            uint32_t* __restrict dest)
+                                            const float* __restrict grilleBlue, int c0, int c1,
+                                            uint32_t* __restrict red, uint32_t* __restrict green,
+                                            uint32_t* __restrict blue, uint32_t* __restrict dest)
 {
+    static_assert(W % 8 == 0);
     alignas(32) uint32_t left[W], right[W];
     left[0] = work[0];
     right[W - 1] = work[W - 1];
@@ -318,33 +458,18 @@ KORVALEN_VECTOR_BODY void tubeColourRowBody(const uint32_t* __restrict work, con
         left[c] = work[c - 1];
     for (int c = 0; c < W - 1; ++c)
         right[c] = work[c + 1];
-    for (int c = 0; c < W; ++c)
-    {
-        const uint32_t px = work[c];
-        const uint32_t a = px >> 24;
-        const float b = (float)bright[c] / 255.0f * rowGain;
-        const float r = ((float)((px >> 16) & 0xffu) + (float)((right[c] >> 16) & 0xffu)) / 2.0f;
-        const float g = (float)((px >> 8) & 0xffu);
-        const float bl = ((float)(px & 0xffu) + (float)(left[c] & 0xffu)) / 2.0f;
-        const float n = grain[c];
-        const int ri = (int)(r * b * grilleRed[c] + n), gi = (int)(g * b * grilleGreen[c] + n),
-                  bi = (int)(bl * b * grilleBlue[c] + n);
-        const uint32_t R = (uint32_t)std::min(std::max(ri, 0), 255);
-        const uint32_t G = (uint32_t)std::min(std::max(gi, 0), 255);
-        const uint32_t B = (uint32_t)std::min(std::max(bi, 0), 255);
-        red[c] = R;
-        green[c] = G;
-        blue[c] = B;
-        dest[c] = a << 24 | (R * a / 255) << 16 | (G * a / 255) << 8 | (B * a / 255);
-    }
+    for (int c = c0 & ~7; c < ((c1 + 7) & ~7); ++c)
+        tubePixel(work[c], left[c], right[c], bright[c], grain[c], rowGain, grilleRed[c], grilleGreen[c],
+                  grilleBlue[c], red[c], green[c], blue[c], dest[c]);
 }
 KORVALEN_WITH_AVX2(void, tubeColourRow,
                    (const uint32_t* __restrict work, const uint8_t* __restrict bright,
                     const float* __restrict grain, float rowGain, const float* __restrict grilleRed,
-                    const float* __restrict grilleGreen, const float* __restrict grilleBlue,
+                    const float* __restrict grilleGreen, const float* __restrict grilleBlue, int c0, int c1,
                     uint32_t* __restrict red, uint32_t* __restrict green, uint32_t* __restrict blue,
                     uint32_t* __restrict dest),
-                   (work, bright, grain, rowGain, grilleRed, grilleGreen, grilleBlue, red, green, blue, dest))
+                   (work, bright, grain, rowGain, grilleRed, grilleGreen, grilleBlue, c0, c1, red, green,
+                    blue, dest))
 } // namespace
 
 struct VekScreen::SpillSums
@@ -479,27 +604,23 @@ void VekScreen::composeRows()
             continue;
 
         const size_t rowStart = (size_t)(r * W);
-        const float* kb = geo.kb.data() + rowStart;
-        const float* vignette = geo.vignette.data() + rowStart;
-        const float widest =
-            faceRow(geo.nx.data(), kb, vignette, ny, jitter, f.iH, f.iV, roll, c0, c1, row, bright);
-        // Only the pointer reads the picture-centred x and the barrel factor.
+        const int i0 = geo.inner[(size_t)r], i1 = geo.innerEnd[(size_t)r];
+        const float widest = faceRow(geo.nx.data(), geo.vignette.data() + rowStart, ny, jitter, f.iH, f.iV,
+                                     roll, c0, i0, i1, c1, row, bright);
+        // Only the pointer reads the picture-centred x.
         if (f.pointerValid)
-        {
             std::copy(geo.nx.begin() + c0, geo.nx.begin() + c1, row.nx.begin() + c0);
-            std::copy(kb + c0, kb + c1, row.kb.begin() + c0);
-        }
 
         if (powerState == offState)
             fillRow(row, 10.0f, 11.0f, 14.0f);
         else if (powerState == lineState)
-            drawSwitchOnLine(row, kb);
+            drawSwitchOnLine(row, row.kb.data());
         else if (powerState == flashState)
             drawSplashRow(row, widest);
         else
-            drawPageRow(row, widest, geo.osdX.data() + rowStart, geo.osdY.data() + rowStart);
+            drawPageRow(row, widest);
 
-        packRow(geo.alpha.data() + rowStart, row, f.brightness, c0, c1, work, bright);
+        packRow(geo.alpha.data() + rowStart, row, f.brightness, c0, i0, i1, c1, work, bright);
     }
 }
 
@@ -548,7 +669,7 @@ void VekScreen::drawSplashRow(ScreenRow& row, float widest) const
     }
 }
 
-void VekScreen::drawPageRow(ScreenRow& row, float widest, const float* osdX, const float* osdY) const
+void VekScreen::drawPageRow(ScreenRow& row, float widest) const
 {
     const auto& shown = pageRow(page);
     const int c0 = row.first, c1 = row.end;
@@ -558,13 +679,7 @@ void VekScreen::drawPageRow(ScreenRow& row, float widest, const float* osdX, con
         if (base.redFall == 0.0f && base.greenFall == 0.0f && base.blueFall == 0.0f)
             fillRow(row, base.red, base.green, base.blue);
         else
-            for (int c = c0; c < c1; ++c)
-            {
-                const float T = row.T[(size_t)c];
-                row.red[(size_t)c] = base.red - base.redFall * T;
-                row.green[(size_t)c] = base.green - base.greenFall * T;
-                row.blue[(size_t)c] = base.blue - base.blueFall * T;
-            }
+            fallingBaseRow(base, c0, c1, row);
     }
     if (shown.picture != nullptr)
         (this->*shown.picture)(row);
@@ -589,7 +704,9 @@ void VekScreen::drawPageRow(ScreenRow& row, float widest, const float* osdX, con
     const bool text = shown.blend == textLayer || (shown.blend == messageTextLayer && toastVisible);
     if (text)
     {
-        layerIndices(osdX, osdY, frame.iH, frame.iV, c0, c1, layerIndex.data());
+        alignas(32) std::array<float, W> osdX, osdY;
+        osdRow(tube().nx.data(), row.ny, c0, c1, osdX.data(), osdY.data());
+        layerIndices(osdX.data(), osdY.data(), frame.iH, frame.iV, c0, c1, layerIndex.data());
         readLayer(this->*shown.layer, layerIndex.data(), c0, c1, layerPixel.data());
         textOverRow(layerPixel.data(), c0, c1, row);
     }
@@ -692,9 +809,13 @@ void VekScreen::copyThroughTube(SpillSums& sums)
         const uint32_t* work = framePixels.data() + (size_t)(r * W);
         const uint8_t* bright = brightnessMap.data() + (size_t)(r * W);
         auto* dest = reinterpret_cast<uint32_t*>(out.getLinePointer(r));
-        noise.row(work, grain.data());
+        // Beyond the visible columns the picture is clear.
+        const auto [c0, c1] = noise.row(work, grain.data());
+        std::fill(dest, dest + (c0 & ~7), 0u);
+        std::fill(dest + ((c1 + 7) & ~7), dest + W, 0u);
         tubeColourRow(work, bright, grain.data(), (r & 1) != 0 ? 0.87f : 1.02f, grille[0].data(),
-                      grille[1].data(), grille[2].data(), red.data(), green.data(), blue.data(), dest);
+                      grille[1].data(), grille[2].data(), c0, c1, red.data(), green.data(), blue.data(),
+                      dest);
         if ((r & 7) != 0)
             continue;
         for (int c = 0; c < W; c += 8)

@@ -440,6 +440,35 @@ constexpr const char* pointerSprite[19]{"X...........", "XX..........", "X#X....
                                         "X#######X...", "X########X..", "X#####XXXXX.", "X##X##X.....",
                                         "X#X.X##X....", "XX..X##X....", "X....X##X...", ".....X##X...",
                                         "......X##X..", "......X##X..", ".......XX..."};
+
+// One sprite pixel per 1 / 105.08 of the content height, about 1.18 picture rows.
+constexpr float spriteScale = 105.084755f;
+
+KORVALEN_ALWAYS_INLINE float spriteRow(const ScreenRow& row, int c, const ScreenFrame& f) noexcept
+{
+    return (row.V[(size_t)c] - f.pv) * spriteScale;
+}
+
+KORVALEN_ALWAYS_INLINE float spriteColumn(const ScreenRow& row, int c, const ScreenFrame& f) noexcept
+{
+    return (row.nx[(size_t)c] * row.kb[(size_t)c] * f.iH - f.pu) * f.aspect * spriteScale;
+}
+
+KORVALEN_ALWAYS_INLINE bool onSprite(float sx, float sy) noexcept
+{
+    return (sx >= 0.0f) & (sx < 12.0f) & (sy >= 0.0f) & (sy < 19.0f);
+}
+
+// Whether the pointer's sprite reaches the row: a pass without branches, so
+// that the rows it misses, nearly all of them, cost little.
+KORVALEN_ALWAYS_INLINE bool spriteOnRowBody(const ScreenRow& row, const ScreenFrame& f) noexcept
+{
+    int any = 0;
+    for (int c = row.first; c < row.end; ++c)
+        any |= (int)onSprite(spriteColumn(row, c, f), spriteRow(row, c, f));
+    return any != 0;
+}
+KORVALEN_WITH_AVX2(bool, spriteOnRow, (const ScreenRow& row, const ScreenFrame& f) noexcept, (row, f))
 } // namespace
 
 float valueNoise2D(float p, float q, uint32_t seed) noexcept
@@ -1100,15 +1129,12 @@ void VekScreen::drawListenProgressOverlay(ScreenRow& row) const
 void VekScreen::drawPointerOverlay(ScreenRow& row) const
 {
     const auto& f = frame;
-    if (!f.pointerValid)
+    if (!f.pointerValid || !spriteOnRow(row, f))
         return;
-    // One sprite pixel per 1 / 105.08 of the content height, about 1.18 picture rows.
-    constexpr float spriteScale = 105.084755f;
     for (int c = row.first; c < row.end; ++c)
     {
-        const float sy = (row.V[(size_t)c] - f.pv) * spriteScale;
-        const float sx = (row.nx[(size_t)c] * row.kb[(size_t)c] * f.iH - f.pu) * f.aspect * spriteScale;
-        if (!(sx >= 0.0f && sx < 12.0f && sy >= 0.0f && sy < 19.0f))
+        const float sy = spriteRow(row, c, f), sx = spriteColumn(row, c, f);
+        if (!onSprite(sx, sy))
             continue;
         const char pixel = pointerSprite[(int)sy][(int)sx];
         if (pixel == '#')

@@ -144,7 +144,7 @@ void TubeGrain::nextGrains(float* out, int count)
 
 // The visible pixels are one run but where a glitch tore the row; the run's
 // draws then go straight into place.
-void TubeGrain::row(const uint32_t* work, float* grain)
+std::pair<int, int> TubeGrain::row(const uint32_t* work, float* grain)
 {
     int a = 0, b = width;
     while (a < width && (work[a] >> 24) == 0)
@@ -159,9 +159,10 @@ void TubeGrain::row(const uint32_t* work, float* grain)
     if (visible == b - a)
     {
         nextGrains(grain + a, visible);
-        return;
+        return {a, b};
     }
     nextGrains(draws.data(), visible);
     for (int c = a, k = 0; c < b; ++c)
         grain[c] = (work[c] >> 24) != 0 ? draws[(size_t)k++] : 0.0f;
+    return {a, b};
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 // The grain of the screen's copy through the tube: along each row of the
 // work picture (0xAARRGGBB words), 9 (draw - 0.5) for every pixel whose
@@ -18,7 +19,9 @@ public:
     explicit TubeGrain(juce::Random& random, bool vectorPath = true);
     ~TubeGrain();
 
-    void row(const uint32_t* work, float* grain);
+    // One row of width pixels; returns the columns from the first visible
+    // one to past the last, beyond which the grain is 0.
+    std::pair<int, int> row(const uint32_t* work, float* grain);
 
 private:
     void nextGrains(float* out, int count);

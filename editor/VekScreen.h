@@ -467,7 +467,7 @@ private:
     static void fillRow(ScreenRow& row, float red, float green, float blue);
     void drawSwitchOnLine(ScreenRow& row, const float* barrel) const;
     void drawSplashRow(ScreenRow& row, float widest) const;
-    void drawPageRow(ScreenRow& row, float widest, const float* osdX, const float* osdY) const;
+    void drawPageRow(ScreenRow& row, float widest) const;
 
     // Layers that follow the frame: redrawn when what they show moved.
     void refreshTweakLayer(); // ScreenPageLayers.cpp

@@ -67,7 +67,14 @@ TEST_P(TubeGrainRows, GiveEachVisiblePixelTheNextDrawInOrderAndHandTheGeneratorB
         TubeGrain tubeGrain(random, vectorPath);
         for (int pass = 0; pass < 2; ++pass) // the generator runs on from row to row
         {
-            tubeGrain.row(work.data(), grain.data());
+            const auto [first, end] = tubeGrain.row(work.data(), grain.data());
+            int wantFirst = 0, wantEnd = W;
+            while (wantFirst < W && !testCase.visible(wantFirst))
+                ++wantFirst;
+            while (wantEnd > wantFirst && !testCase.visible(wantEnd - 1))
+                --wantEnd;
+            EXPECT_EQ(first, wantFirst);
+            EXPECT_EQ(end, wantEnd);
             for (int c = 0; c < W; ++c)
             {
                 const float want = testCase.visible(c) ? 9.0f * (expected.nextFloat() - 0.5f) : 0.0f;
