@@ -306,9 +306,9 @@ KORVALEN_WITH_AVX2(void, fallingBaseRow, (VekScreen::PageColour base, int c0, in
 
 // A page layer over the row (drawn over its colours, or replacing them where
 // it is mostly opaque), then the dark surround beyond the picture's edge.
-template<bool OverMode>
-inline __attribute__((always_inline)) void layerOverPixels(const uint32_t* __restrict pixels,
-                                                           bool outerPixels, int c0, int c1, ScreenRow& row)
+template<bool OverMode, bool OuterPixels>
+inline __attribute__((always_inline)) void layerOverPixels(const uint32_t* __restrict pixels, int c0, int c1,
+                                                           ScreenRow& row)
 {
     const float* __restrict U = row.U.data();
     const float* __restrict V = row.V.data();
@@ -334,10 +334,16 @@ inline __attribute__((always_inline)) void layerOverPixels(const uint32_t* __res
             g = choose(over, channel(px, 8), g);
             b = choose(over, channel(px, 0), b);
         }
-        const bool outer = outerPixels & ((std::abs(U[c]) > 1.12f) | (std::abs(V[c]) > 1.12f));
-        red[c] = choose(outer, 3.0f, r);
-        green[c] = choose(outer, 3.0f, g);
-        blue[c] = choose(outer, 5.0f, b);
+        if constexpr (OuterPixels)
+        {
+            const bool outer = (std::abs(U[c]) > 1.12f) | (std::abs(V[c]) > 1.12f);
+            r = choose(outer, 3.0f, r);
+            g = choose(outer, 3.0f, g);
+            b = choose(outer, 5.0f, b);
+        }
+        red[c] = r;
+        green[c] = g;
+        blue[c] = b;
     }
 }
 
@@ -345,9 +351,11 @@ KORVALEN_VECTOR_BODY void layerOverRowBody(const uint32_t* __restrict pixels, bo
                                            int c0, int c1, ScreenRow& row)
 {
     if (overMode)
-        layerOverPixels<true>(pixels, outerPixels, c0, c1, row);
+        outerPixels ? layerOverPixels<true, true>(pixels, c0, c1, row)
+                    : layerOverPixels<true, false>(pixels, c0, c1, row);
     else
-        layerOverPixels<false>(pixels, outerPixels, c0, c1, row);
+        outerPixels ? layerOverPixels<false, true>(pixels, c0, c1, row)
+                    : layerOverPixels<false, false>(pixels, c0, c1, row);
 }
 KORVALEN_WITH_AVX2(void, layerOverRow,
                    (const uint32_t* __restrict pixels, bool overMode, bool outerPixels, int c0, int c1,
@@ -425,9 +433,10 @@ KORVALEN_VECTOR_BODY void tubePixel(uint32_t px, uint32_t left, uint32_t right, 
 {
     const uint32_t a = px >> 24;
     const float b = (float)brightness / 255.0f * rowGain;
-    const float r = ((float)((px >> 16) & 0xffu) + (float)((right >> 16) & 0xffu)) / 2.0f;
+    // Sums of two bytes are exact as floats: added before the conversion.
+    const float r = (float)(((px >> 16) & 0xffu) + ((right >> 16) & 0xffu)) / 2.0f;
     const float g = (float)((px >> 8) & 0xffu);
-    const float bl = ((float)(px & 0xffu) + (float)(left & 0xffu)) / 2.0f;
+    const float bl = (float)((px & 0xffu) + (left & 0xffu)) / 2.0f;
     const int ri = (int)(r * b * grilleRed + n), gi = (int)(g * b * grilleGreen + n),
               bi = (int)(bl * b * grilleBlue + n);
     const uint32_t R = (uint32_t)std::min(std::max(ri, 0), 255);
