@@ -17,6 +17,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if KORVALEN_VECTOR_AVX2
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -383,6 +386,37 @@ KORVALEN_WITH_AVX2(void, spillRow,
                     const float* __restrict boostBlue, juce::uint32* __restrict line),
                    (arrays, first, power, powerLevel, stereoLevel, boostRed, boostGreen, boostBlue, line))
 
+#if KORVALEN_VECTOR_AVX2
+// Eight window pixels at a time of the blend down below: the lane-wise packs
+// put the pixels back in order but for one swap of the middle quarters.
+__attribute__((target("avx2"))) int stretchDownAvx2(const std::uint16_t* top, const std::uint16_t* bottom,
+                                                    juce::uint32* out, int x0, int x1, int down)
+{
+    const __m256i weights = _mm256_set1_epi32((256 - down) | (down << 16));
+    const __m256i flip = _mm256_set1_epi16((short)0x8000), bias = _mm256_set1_epi32(32768 * 257);
+    int x = x0;
+    for (; x + 8 <= x1; x += 8)
+    {
+        __m256i words[2];
+        for (int h = 0; h < 2; ++h)
+        {
+            const __m256i t = _mm256_xor_si256(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + 4 * x + 16 * h)), flip);
+            const __m256i b = _mm256_xor_si256(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + 4 * x + 16 * h)), flip);
+            const __m256i low = _mm256_srai_epi32(
+                _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(t, b), weights), bias), 16);
+            const __m256i high = _mm256_srai_epi32(
+                _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(t, b), weights), bias), 16);
+            words[h] = _mm256_packs_epi32(low, high);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi16(words[0], words[1]), 0xd8));
+    }
+    return x;
+}
+#endif
+
 // The overlay stretched fourfold over the window, row by row, with the
 // framework's bilinear weights in 1/256ths: the sums are exact integers
 // with one rounding at the end, so the order in which the taps are added
@@ -418,7 +452,12 @@ public:
         // the signed multiply-add; the bias puts the offset back and adds the rounding.
         const __m128i weights = _mm_set1_epi32((256 - down) | (down << 16));
         const __m128i flip = _mm_set1_epi16((short)0x8000), bias = _mm_set1_epi32(32768 * 257);
-        for (int x = x0; x < x1; x += 4)
+        int from = x0;
+#if KORVALEN_VECTOR_AVX2
+        if (cpuHasAvx2())
+            from = stretchDownAvx2(across[0], across[1], out, x0, x1, down);
+#endif
+        for (int x = from; x < x1; x += 4)
         {
             __m128i words[2];
             for (int h = 0; h < 2; ++h)
