@@ -728,14 +728,14 @@ juce::RectangleList<int> reachOfChanges(const juce::Image& spill, juce::Image& b
             const auto* a = reinterpret_cast<const juce::uint32*>(now.getLinePointer(j));
             auto* b = reinterpret_cast<juce::uint32*>(then.getLinePointer(j));
             int first = -1, last = -1;
-            for (int i = 0; i < width; ++i)
-                if (a[i] != b[i])
-                {
-                    if (first < 0)
-                        first = i;
-                    last = i;
-                    b[i] = a[i];
-                }
+            for (int i = pixelrows::nextDifference(a, b, 0, width); i < width;
+                 i = pixelrows::nextDifference(a, b, i + 1, width))
+            {
+                if (first < 0)
+                    first = i;
+                last = i;
+                b[i] = a[i];
+            }
             if (first < 0)
                 continue;
             if (firstRow < 0)
@@ -798,10 +798,9 @@ void stretchAndCompose(const juce::Image& spill, juce::Rectangle<int> transparen
             reachStart[(size_t)j] = (int)reach.size();
             const auto* now = reinterpret_cast<const juce::uint32*>(source.getLinePointer(j));
             auto* then = reinterpret_cast<juce::uint32*>(before.getLinePointer(j));
-            for (int i = 0; i < width; ++i)
+            for (int i = pixelrows::nextDifference(now, then, 0, width); i < width;
+                 i = pixelrows::nextDifference(now, then, i + 1, width))
             {
-                if (now[i] == then[i])
-                    continue;
                 then[i] = now[i];
                 const int from = std::max(0, 4 * i - 2),
                           to = std::min(w, std::max(4 * i + 6, from + joinBelow));

@@ -110,6 +110,21 @@ __attribute__((target("avx2"))) int rgbToOpaqueAvx2(const uint8_t* source, uint3
     }
     return x;
 }
+
+__attribute__((target("avx2"))) int nextDifferenceAvx2(const uint32_t* a, const uint32_t* b, int from,
+                                                       int count)
+{
+    int x = from;
+    for (; x + 8 <= count; x += 8)
+    {
+        const int same = _mm256_movemask_ps(_mm256_castsi256_ps(
+            _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + x)),
+                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + x)))));
+        if (same != 0xff)
+            return x + __builtin_ctz((unsigned)~same & 0xffu);
+    }
+    return x;
+}
 #endif
 } // namespace
 
@@ -160,5 +175,21 @@ void rgbToOpaque(const uint8_t* source, uint32_t* out, int count)
         const uint8_t* p = source + 3 * x;
         out[x] = 0xff000000u | ((uint32_t)p[2] << 16) | ((uint32_t)p[1] << 8) | p[0];
     }
+}
+
+int nextDifference(const uint32_t* a, const uint32_t* b, int from, int count)
+{
+    int x = from;
+#if KORVALEN_VECTOR_AVX2
+    if (cpuHasAvx2())
+    {
+        x = nextDifferenceAvx2(a, b, from, count);
+        if (x < count && a[x] != b[x])
+            return x;
+    }
+#endif
+    while (x < count && a[x] == b[x])
+        ++x;
+    return x;
 }
 } // namespace pixelrows

@@ -18,6 +18,9 @@ void blendOverToRgb(const uint32_t* source, const uint32_t* backdrop, uint8_t* o
 // Opaque pixels as RGB.
 void copyToRgb(const uint32_t* source, uint8_t* out, int count);
 
+// The first pixel from `from` on that differs between the two rows, or `count`.
+int nextDifference(const uint32_t* a, const uint32_t* b, int from, int count);
+
 // RGB pixels as opaque ARGB, as the framework copies an RGB image into an ARGB one.
 void rgbToOpaque(const uint8_t* source, uint32_t* out, int count);
 } // namespace pixelrows
