@@ -112,6 +112,8 @@ const std::vector<PixelTerms>& pixelTerms()
 // The same terms one array each, for the loops that vectorise; and the grid
 // look-ups told apart: outside the screen a pixel takes the colour of the
 // screen's edge next to it, so far fewer look-ups than pixels are distinct.
+// A pixel the screen's glow does not reach (those under the glass) adds no
+// colour whatever its look-up gives, so all of them share the first.
 struct TermArrays
 {
     std::vector<float> screenGlow, powerGlow, displayGlow, stereoGlow;
@@ -126,6 +128,7 @@ struct TermArrays
     {
         const auto& terms = pixelTerms();
         std::map<std::tuple<int, int, int>, std::int32_t> seen;
+        lookups.push_back({0, 0, 0});
         for (const auto& t : terms)
         {
             screenGlow.push_back(t.screenGlow);
@@ -133,6 +136,11 @@ struct TermArrays
             displayGlow.push_back(t.displayGlow);
             stereoGlow.push_back(t.stereoGlow);
             tintMix.push_back(t.tintMix);
+            if (t.screenGlow <= 0.0f)
+            {
+                lookup.push_back(0);
+                continue;
+            }
             const std::tuple<int, int, int> key{t.row * 16 + t.column, t.columnMix, t.rowMix};
             const auto [at, added] = seen.emplace(key, (std::int32_t)lookups.size());
             if (added)
