@@ -255,19 +255,31 @@ __attribute__((target("avx2"))) int readLayerAvx2(const uint32_t* words, const i
 #endif
 
 // Where a page layer's pixel lies under each point (U, V), or -1 off the layer.
-KORVALEN_VECTOR_BODY void layerIndicesBody(const float* __restrict U, const float* __restrict V, float scaleU,
-                                           float scaleV, int c0, int c1, int32_t* __restrict index)
+// Unscaled, the multiplications by 1 are left out: they change no value.
+template<bool Scaled>
+KORVALEN_VECTOR_BODY void layerIndexRun(const float* __restrict U, const float* __restrict V, float scaleU,
+                                        float scaleV, int c0, int c1, int32_t* __restrict index)
 {
     for (int c = c0; c < c1; ++c)
     {
-        const float lx = (float)LW * (U[c] * scaleU + 1.0f) / 2.0f;
-        const float ly = (float)LH * (V[c] * scaleV + 1.0f) / 2.0f;
+        const float u = Scaled ? U[c] * scaleU : U[c], v = Scaled ? V[c] * scaleV : V[c];
+        const float lx = (float)LW * (u + 1.0f) / 2.0f;
+        const float ly = (float)LH * (v + 1.0f) / 2.0f;
         const bool inside = (lx >= 0.0f) & (lx < (float)LW) & (ly >= 0.0f) & (ly < (float)LH);
         // Held inside the layer (a NaN at 0) before the conversion; only inside points count.
         const auto ix = (int32_t)std::min(std::max(0.0f, lx), (float)(LW - 1));
         const auto iy = (int32_t)std::min(std::max(0.0f, ly), (float)(LH - 1));
         index[c] = (int32_t)(((uint32_t)(iy * LW + ix) & maskOf(inside)) | ~maskOf(inside));
     }
+}
+
+KORVALEN_VECTOR_BODY void layerIndicesBody(const float* __restrict U, const float* __restrict V, float scaleU,
+                                           float scaleV, int c0, int c1, int32_t* __restrict index)
+{
+    if (scaleU == 1.0f && scaleV == 1.0f)
+        layerIndexRun<false>(U, V, scaleU, scaleV, c0, c1, index);
+    else
+        layerIndexRun<true>(U, V, scaleU, scaleV, c0, c1, index);
 }
 KORVALEN_WITH_AVX2(void, layerIndices,
                    (const float* __restrict U, const float* __restrict V, float scaleU, float scaleV, int c0,
