@@ -329,6 +329,11 @@ void VekEditor::timerCallback()
 {
     screen.tick();
     tick();
+    // Painted while the frame just made is still in the caches, in the same
+    // wake of the message thread, rather than at the window's own repaint
+    // timer a few milliseconds on, when both have gone cold.
+    if (auto* peer = getPeer())
+        peer->performAnyPendingRepaintsNow();
 }
 
 void VekEditor::tick()
